@@ -1,0 +1,3 @@
+#include <gtest/gtest.h>
+#include "processor/PluginProcessor.h"
+TEST (Plumbing, ProcessorConstructs) { VexaAudioProcessor p; EXPECT_EQ (p.getName(), "Vexa"); }
