@@ -1,0 +1,91 @@
+#pragma once
+#include <array>
+
+#include "Smoother.h"
+
+// The pattern lanes whose values reach the sound through a 20 ms smoother.
+enum class SmoothedLane : int
+{
+    pitch,           // pattern_pitch_st
+    distort,         // pattern_distort
+    pan,             // pattern_pan
+    vibRate,         // pattern_vib_rate
+    vibDepth,        // pattern_vib_depth
+    bendTarget,      // pattern_bend_target
+    bendDuration,    // pattern_bend_duration
+    bendDelay,       // pattern_bend_delay
+    fmRate,          // pattern_fm_rate
+    fmDepth,         // pattern_fm_depth
+    filtCutoff,      // pattern_filt_cutoff
+    filtVowelShape,  // pattern_filt_vowel_shape
+    filtReso,        // pattern_filt_reso
+    reverbSend,      // pattern_reverb_send
+    wfBias,          // pattern_wf_bias
+    count
+};
+
+inline constexpr int smoothedLaneCount = static_cast<int> (SmoothedLane::count);
+
+// Every smoother of the effect kernel. They run every sample whatever the engines do and keep
+// their memories across stutters, so a new target is approached from the previous value.
+struct FrameSmoothers
+{
+    struct Inputs
+    {
+        double distortion = 0.0, cutoff = 0.0, resonance = 0.0, vowel = 0.0, pan = 0.0;
+        double vibratoRate = 0.0, fmRate = 0.0, bendDelay = 0.0, bendDuration = 0.0, shaper = 0.0;
+    };
+
+    Smoother distortion, cutoff, resonance, vowel, pan, vibratoRate, fmRate, bendDelay, bendDuration, shaper;
+
+    // Written by the stutter engine for each repeat; smoothed into laneSmoothed. The filter
+    // lanes start at the neutral filter settings.
+    std::array<double, smoothedLaneCount> laneTarget = startLaneTargets();
+    std::array<Smoother, smoothedLaneCount> lane {};
+
+    void reset() noexcept { *this = FrameSmoothers(); }
+
+    void step (const Inputs& in, double ms) noexcept
+    {
+        const double knobTime = ms * 10.0;
+        const double laneTime = ms * 20.0;
+
+        distortion.slide (in.distortion, knobTime, knobTime);
+        cutoff.slide (in.cutoff, knobTime, knobTime);
+        resonance.slide (in.resonance, knobTime, knobTime);
+        vowel.slide (in.vowel, knobTime, knobTime);
+        pan.slide (in.pan, knobTime, knobTime);
+        vibratoRate.slide (in.vibratoRate, knobTime, knobTime);
+        fmRate.slide (in.fmRate, knobTime, knobTime);
+        bendDelay.slide (in.bendDelay, knobTime, knobTime);
+        bendDuration.slide (in.bendDuration, knobTime, knobTime);
+        shaper.slide (in.shaper, knobTime, knobTime);
+
+        for (int i = 0; i < smoothedLaneCount; ++i)
+            lane[i].slide (laneTarget[i], laneTime, laneTime);
+    }
+
+    double& target (SmoothedLane l) noexcept { return laneTarget[static_cast<int> (l)]; }
+    double laneSmoothed (SmoothedLane l) const noexcept { return lane[static_cast<int> (l)].value(); }
+
+    double distortionSmoothed() const noexcept { return distortion.value(); }
+    double cutoffSmoothed() const noexcept { return cutoff.value(); }
+    double resonanceSmoothed() const noexcept { return resonance.value(); }
+    double vowelSmoothed() const noexcept { return vowel.value(); }
+    double panSmoothed() const noexcept { return pan.value(); }
+    double vibratoRateSmoothed() const noexcept { return vibratoRate.value(); }
+    double fmRateSmoothed() const noexcept { return fmRate.value(); }
+    double bendDelaySmoothed() const noexcept { return bendDelay.value(); }
+    double bendDurationSmoothed() const noexcept { return bendDuration.value(); }
+    double shaperSmoothed() const noexcept { return shaper.value(); }
+
+private:
+    static constexpr std::array<double, smoothedLaneCount> startLaneTargets() noexcept
+    {
+        std::array<double, smoothedLaneCount> t {};
+        t[static_cast<int> (SmoothedLane::filtReso)] = 0.5;
+        t[static_cast<int> (SmoothedLane::filtVowelShape)] = 0.5;
+        t[static_cast<int> (SmoothedLane::filtCutoff)] = 20000.0;
+        return t;
+    }
+};

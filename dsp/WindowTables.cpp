@@ -1,0 +1,67 @@
+#include "WindowTables.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "KernelDataBuffer.h"
+#include "KernelMath.h"
+#include "WindowShapes.h"
+
+namespace WindowTables
+{
+    void writeShapeSequence (KernelDataBuffer& sequenceMap) noexcept
+    {
+        for (int32_t i = 0; i < WindowShapes::sequenceLength; ++i)
+            sequenceMap.writeFrame (i, 0, WindowShapes::shapeSequence[i]);
+    }
+
+    void writeShapeRow (KernelDataBuffer& shapes, int32_t row) noexcept
+    {
+        const double x = row * WindowShapes::rowStep;
+        for (int32_t column = 0; column < WindowShapes::shapeCount; ++column)
+            shapes.writeFrame (row, column, WindowShapes::value (column, x));
+    }
+
+    double readShape (const KernelDataBuffer& shapes, double column, double p) noexcept
+    {
+        const double c = fixNonFinite (std::floor (column));
+        if (! (c >= 0.0 && c < static_cast<double> (shapes.channels)))
+            return 0.0;
+
+        const auto channel = static_cast<int32_t> (c);
+        const double r = std::floor (p);
+        const double a = shapes.readAt (r, channel);
+        const double b = shapes.readAt (r + 1.0, channel);
+        return a + (b - a) * (p - r);
+    }
+
+    double windowGainAt (const KernelDataBuffer& display, double position, double length) noexcept
+    {
+        if (display.frames <= 0)
+            return 1.0;
+
+        const double x = (display.frames - 1) * safeDiv (position, length);
+        const double j = std::floor (x);
+        const double a = display.readAt (j, 0);
+        const double b = display.readAt (j + 1.0, 0);
+        return a + (b - a) * (x - j);
+    }
+}
+
+void WindowCursor::step (const KernelDataBuffer& sequenceMap, const KernelDataBuffer& shapes,
+                         KernelDataBuffer& display, double shaperSmoothed) noexcept
+{
+    const double s = shaperSmoothed;
+    const double base = std::floor (s);
+    const double shapeA = sequenceMap.readAt (base, 0);
+    const double shapeB = sequenceMap.readAt (std::min (8.0, base + 1.0), 0);
+    const double blend = std::clamp (fixNonFinite (s - base), 0.0, 1.0);
+
+    // p is the cursor itself up to rounding.
+    const double p = (shapes.frames - 1) * windowCursor * WindowShapes::rowStep;
+    const double vA = WindowTables::readShape (shapes, shapeA, p);
+    const double vB = WindowTables::readShape (shapes, shapeB, p);
+
+    display.writeAt (windowCursor, 0, vA + (vB - vA) * blend);
+    windowCursor = safeFmod (windowCursor + 1.0, static_cast<double> (WindowShapes::rows));
+}

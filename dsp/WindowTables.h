@@ -1,0 +1,34 @@
+#pragma once
+#include <cstdint>
+
+struct KernelDataBuffer;
+
+// The window tables of a kernel state: the shape order (`shape_sequence_map`, 9 x 1) and the
+// nine shapes (`window_shapes_buffer`, 1024 x 9), written once after every reset.
+namespace WindowTables
+{
+    void writeShapeSequence (KernelDataBuffer& sequenceMap) noexcept;
+
+    // Writes the nine shape values of one row (0..1023).
+    void writeShapeRow (KernelDataBuffer& shapes, int32_t row) noexcept;
+
+    // Value of `column` at fractional row p, linear between rows; rows and columns outside the
+    // table read 0.
+    double readShape (const KernelDataBuffer& shapes, double column, double p) noexcept;
+
+    // Amplitude of the current window at `position` of `length` (the position inside a repeat),
+    // linear between rows of the display buffer; 1 when the buffer is empty.
+    double windowGainAt (const KernelDataBuffer& display, double position, double length) noexcept;
+}
+
+// Refreshes one row of `window_display_buffer` per sample with the blend of two neighbouring
+// shapes picked by the smoothed shaper; the whole window is rewritten every 1024 samples.
+struct WindowCursor
+{
+    double windowCursor = 0.0;
+
+    void reset() noexcept { *this = WindowCursor(); }
+
+    void step (const KernelDataBuffer& sequenceMap, const KernelDataBuffer& shapes,
+               KernelDataBuffer& display, double shaperSmoothed) noexcept;
+};
