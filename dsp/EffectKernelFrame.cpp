@@ -4,6 +4,8 @@
 #include "KernelMath.h"
 #include "WindowShapes.h"
 
+#include <cmath>
+
 // The per-sample signal path. Each engine is a unit with its own state (EffectKernelState's
 // engine section); this file only calls them in their fixed order and routes the values
 // between them.
@@ -95,6 +97,113 @@ namespace
         return d;
     }
 
+    StutterSettings stutterSettings (const EffectKernelState& s) noexcept
+    {
+        StutterSettings t;
+        t.sampleRate = s.sampleRate;
+        t.ms = s.timing.ms;
+        t.stutterRate = s.divisions.stutterRate;
+        t.stutterLength = s.divisions.stutterLength;
+        t.triggerSource = s.stutter_trigger_source;
+        t.syncMode = s.stutter_sync_mode;
+        t.latencyComp = s.stutter_latency_comp;
+        t.densityPerMin = s.stutter_density_per_min;
+        t.inTrig = s.in_trig;
+        t.repeats = s.stutter_repeats;
+        t.repeatIntervalMs = s.stutter_repeat_interval_ms;
+        t.patternMode = s.stutter_pattern_mode;
+        t.rerandOnRepeat = s.stutter_rerand_on_repeat;
+        t.captureMode = s.stutter_capture_mode;
+        t.jumpTarget = s.stutter_jump_target;
+        t.secondSourceEnable = s.second_source_enable;
+        t.sourceMix = s.stutter_source_mix;
+        t.pitchRandMode = s.pitch_rand_mode;
+        t.pitchRandomRange = s.stutter_pitch_random_range;
+        t.pitchFixed = s.stutter_pitch_fixed;
+        t.reverseChance = s.stutter_reverse_chance;
+        t.wfBias = s.wf_bias;
+        t.distortionType = s.distortion_type;
+        t.filterType = s.stutter_filter_type;
+        t.filterCutoffHz = s.stutter_filter_cutoff_hz;
+        t.filterResonance = s.stutter_filter_resonance;
+        t.filterVowelShape = s.stutter_filter_vowel_shape;
+        t.filterRandom = s.stutter_filter_random;
+        return t;
+    }
+
+    StutterHistory stutterHistory (const EffectKernelState& s) noexcept
+    {
+        return { s.jump.playHead, s.histories.secondWriteHead, s.tape_buffer.frames };
+    }
+
+    // The sounding repeat's modulation: live parameters, or the pattern lanes.
+    RepeatModulation repeatModulation (const EffectKernelState& s) noexcept
+    {
+        const FrameSmoothers& m = s.smoothers;
+        RepeatModulation r;
+
+        if (s.stutter_pattern_mode < 0.5)
+        {
+            r.pitchFactor = s.stutter.pitchRatio;
+            r.vibratoRate = m.vibratoRateSmoothed();
+            r.vibratoDepth = s.stutter_vibrato_depth_st;
+            r.bendTarget = s.stutter_bend_target_st;
+            r.bendDuration = m.bendDurationSmoothed();
+            r.bendDelay = m.bendDelaySmoothed();
+            r.fmRate = m.fmRateSmoothed();
+            r.fmDepth = s.stutter_fm_depth_st;
+        }
+        else
+        {
+            r.pitchFactor = semitonesToRatio (m.laneSmoothed (SmoothedLane::pitch));
+            r.vibratoRate = m.laneSmoothed (SmoothedLane::vibRate);
+            r.vibratoDepth = m.laneSmoothed (SmoothedLane::vibDepth);
+            r.bendTarget = m.laneSmoothed (SmoothedLane::bendTarget);
+            r.bendDuration = m.laneSmoothed (SmoothedLane::bendDuration);
+            r.bendDelay = m.laneSmoothed (SmoothedLane::bendDelay);
+            r.fmRate = m.laneSmoothed (SmoothedLane::fmRate);
+            r.fmDepth = m.laneSmoothed (SmoothedLane::fmDepth);
+        }
+        return r;
+    }
+
+    // The sounding repeat's distortion and filter. Outside pattern mode the filter follows the
+    // live (smoothed) controls unless each repeat drew its own.
+    RepeatTone repeatTone (const EffectKernelState& s) noexcept
+    {
+        const FrameSmoothers& m = s.smoothers;
+        const StutterScheduler& st = s.stutter;
+        RepeatTone t;
+        t.distortionType = st.repeatDistType;
+
+        if (s.stutter_pattern_mode < 0.5)
+        {
+            const bool drawn = s.stutter_filter_random > 0.0;
+            t.distortionAmount = m.distortionSmoothed();
+            t.wfBias = st.repeatWfBias;
+            t.filterType = drawn ? st.repeatFilterType : std::floor (s.stutter_filter_type);
+            t.cutoff = drawn ? st.repeatCutoff : m.cutoffSmoothed();
+            t.resonance = drawn ? st.repeatResonance : m.resonanceSmoothed();
+            t.vowel = drawn ? st.repeatVowel : m.vowelSmoothed();
+        }
+        else
+        {
+            t.distortionAmount = m.laneSmoothed (SmoothedLane::distort);
+            t.wfBias = m.laneSmoothed (SmoothedLane::wfBias);
+            t.filterType = st.repeatFilterType;
+            t.cutoff = m.laneSmoothed (SmoothedLane::filtCutoff);
+            t.resonance = m.laneSmoothed (SmoothedLane::filtReso);
+            t.vowel = m.laneSmoothed (SmoothedLane::filtVowelShape);
+        }
+        return t;
+    }
+
+    void zeroStateVariableFilters (EffectKernelState& s) noexcept
+    {
+        s.repeatLeft.svf = {};
+        s.repeatRight.svf = {};
+    }
+
     // The window tables, once after every reset; each row is charged to the loop budget.
     bool buildWindowTables (EffectKernelState& s) noexcept
     {
@@ -120,6 +229,10 @@ void EffectKernelState::processBlock (const double* const* ins, double* const* o
 {
     timing = FrameTiming::make (sampleRate, host_tempo, dropout_duration_ms, jump_duration_ms, stutter_length_ms);
 
+    // The lane buffers and pattern_channel do not change during a call.
+    PatternLaneReader lanes;
+    lanes.bind (*this);
+
     for (int32_t i = 0; i < n; ++i)
     {
         SampleFrame f;
@@ -144,11 +257,17 @@ void EffectKernelState::processBlock (const double* const* ins, double* const* o
 
         tape.step (tapeSettings (*this), divisions, timing.ms, sampleRate);
 
-        // stutter: trigger and start of a stutter (only while stutter_enable > 0.5); it may
-        //          not start while jump.isPlaying()
+        const StutterSettings stutterNow = stutterSettings (*this);
 
-        // stutter: repeat gap -> f.repeatSounds
-        f.repeatSounds = false;
+        if (stutter_enable > 0.5
+            && stutter.triggerStep (stutterNow, stutterClock, lanes, stutterHistory (*this), smoothers.laneTarget,
+                                    jump.isPlaying()))
+        {
+            voice.startStutter();
+            zeroStateVariableFilters (*this);
+        }
+
+        f.repeatSounds = stutter.updateGap();
 
         // The synced jump clock keeps time on every sample, also while a jump or a repeat plays.
         const JumpEngine::Settings jumpNow = jumpSettings (*this);
@@ -157,8 +276,16 @@ void EffectKernelState::processBlock (const double* const* ins, double* const* o
 
         if (f.repeatSounds)
         {
-            // stutter: lane re-read, playback rate, advance of the repeat and its end
-            //          -> f.readPosition
+            if (stutter_pattern_mode > 0.5)
+                stutter.rereadLanes (lanes, smoothers.laneTarget);
+
+            const RepeatModulation modulation = repeatModulation (*this);
+            f.readPosition = repeatOffset (stutter.repeatPos, stutter.repeatLength, stutter.repeatReverse) + stutter.repeatStart;
+            stutter.repeatPos += voice.playbackRate (modulation, stutter.repeatPos, stutter.repeatLength, sampleRate);
+
+            if (stutter.repeatPos >= stutter.repeatLength
+                && stutter.endRepeat (stutterNow, lanes, stutterHistory (*this), smoothers.laneTarget))
+                zeroStateVariableFilters (*this);
         }
         else
         {
@@ -171,7 +298,7 @@ void EffectKernelState::processBlock (const double* const* ins, double* const* o
         const double dropoutGain = dropout.step (dropoutSettings (*this), dropoutClock, divisions.dropoutRate,
                                                  divisions.dropoutLength, timing.ms, sampleRate);
 
-        // stutter: f.stutterHoldsStage = a stutter is active with repeats left
+        f.stutterHoldsStage = stutter.holdsStage();
         output.updateContinuousLevel (f.stutterHoldsStage, timing.levelStep);
 
         // Tape and dropout shape the continuous signal only, never the repeats.
@@ -181,7 +308,18 @@ void EffectKernelState::processBlock (const double* const* ins, double* const* o
 
         if (f.repeatSounds)
         {
-            // stutter: repeat read, window, distortion, filter and pan -> f.repL, f.repR
+            const double q = repeatReadPosition (stutter.repeatPos, stutter.repeatLength, stutter.repeatReverse,
+                                                 stutter.repeatStart, tape_buffer.frames);
+            const bool second = second_source_enable > 0.5 && stutter.repeatUsesSecondSource > 0.5;
+            readHistoryCubic (second ? tape_buffer2 : tape_buffer, q, f.repL, f.repR);
+
+            const double w = repeatWindowGain (window_display_buffer, stutter.repeatPos, stutter.repeatLength);
+            const RepeatTone tone = repeatTone (*this);
+            f.repL = repeatLeft.process (w * f.repL, tone, combLineLeft, stutter.repeatPos, timing.ms, sampleRate);
+            f.repR = repeatRight.process (w * f.repR, tone, combLineRight, stutter.repeatPos, timing.ms, sampleRate);
+
+            applyRepeatPan (stutter_pattern_mode < 0.5 ? smoothers.panSmoothed() : smoothers.laneSmoothed (SmoothedLane::pan),
+                            f.repL, f.repR);
         }
 
         const double send = stutter_pattern_mode < 0.5 ? stutter_reverb_send
@@ -209,4 +347,8 @@ void EffectKernelState::resetEngine() noexcept
     jump.reset();
     dropout.reset();
     output.reset();
+    stutter.reset();
+    voice.reset();
+    repeatLeft.reset();
+    repeatRight.reset();
 }

@@ -10,6 +10,9 @@
 #include "InputHistories.h"
 #include "JumpEngine.h"
 #include "OutputStage.h"
+#include "RepeatChannel.h"
+#include "RepeatVoice.h"
+#include "StutterScheduler.h"
 #include "TapeEngine.h"
 #include "WindowTables.h"
 
@@ -162,6 +165,10 @@ struct EffectKernelState
     JumpEngine jump;
     DropoutEngine dropout;
     OutputStage output;
+    StutterScheduler stutter;        // triggers, repeat schedule and per-repeat values
+    RepeatVoice voice;               // playback rate, vibrato, FM and bend of the sounding repeat
+    RepeatChannel repeatLeft;        // distortion and filter memories of each repeat channel
+    RepeatChannel repeatRight;
 
     //==========================================================================
     EffectKernelState() = default;

@@ -1,0 +1,875 @@
+#include "dsp/Divisions.h"
+#include "dsp/KernelDataBuffer.h"
+#include "dsp/KernelNoise.h"
+#include "dsp/RepeatVoice.h"
+#include "dsp/StutterScheduler.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace
+{
+const double nan = std::numeric_limits<double>::quiet_NaN();
+
+double u() { return 0.5 * kernelNoise() + 0.5; }
+
+// Sixteen-frame lanes as the kernel holds them.
+struct Lanes
+{
+    KernelDataBuffer buffers[patternLaneCount];
+    PatternLaneReader reader;
+
+    Lanes()
+    {
+        for (int i = 0; i < patternLaneCount; ++i)
+        {
+            buffers[i].resize (16, 1);
+            reader.buffers[i] = &buffers[i];
+        }
+    }
+
+    void fill (PatternLane lane, std::vector<double> values)
+    {
+        auto& b = buffers[static_cast<int> (lane)];
+        for (size_t i = 0; i < values.size(); ++i)
+            b.writeFrame ((int32_t) i, 0, values[i]);
+    }
+
+    void fillAll (PatternLane lane, double value) { fill (lane, std::vector<double> (16, value)); }
+};
+
+// The stutter's part of the kernel's sample, without audio: trigger, gap, pattern re-read,
+// rate, advance and repeat end.
+struct Simulator
+{
+    StutterSettings settings;
+    StutterScheduler scheduler;
+    RepeatVoice voice;
+    Lanes lanes;
+    LaneTargets laneTarget {};
+    StutterHistory history { 1000.0, 0.0, 1440000 };
+    bool jumpPlaying = false;
+    double stutterClock = 0.0;
+    int svfZeroings = 0;
+
+    Simulator (double sampleRate = 1000.0)
+    {
+        settings.sampleRate = sampleRate;
+        settings.ms = sampleRate * 0.001;
+        settings.stutterLength = settings.ms * 100.0;
+        settings.triggerSource = 1.0;
+        settings.reverseChance = 0.0;
+    }
+
+    // Returns whether a repeat sounded on this sample.
+    bool step (double inTrig = 0.0)
+    {
+        settings.inTrig = inTrig;
+        if (scheduler.triggerStep (settings, stutterClock, lanes.reader, history, laneTarget, jumpPlaying))
+        {
+            voice.startStutter();
+            ++svfZeroings;
+        }
+
+        const bool sounds = scheduler.updateGap();
+        if (! sounds)
+        {
+            history.playHead += 1.0;
+            return false;
+        }
+
+        RepeatModulation m;
+        if (settings.patternMode >= 0.5)
+        {
+            scheduler.rereadLanes (lanes.reader, laneTarget);
+            m.pitchFactor = semitonesToRatio (laneTarget[(size_t) SmoothedLane::pitch]);
+        }
+        else
+        {
+            m.pitchFactor = scheduler.pitchRatio;
+        }
+
+        scheduler.repeatPos += voice.playbackRate (m, scheduler.repeatPos, scheduler.repeatLength, settings.sampleRate);
+        if (scheduler.repeatPos >= scheduler.repeatLength)
+            if (scheduler.endRepeat (settings, lanes.reader, history, laneTarget))
+                ++svfZeroings;
+        return true;
+    }
+
+    // Run-length encoding of sounding (+n) and silent (-n) samples from a trigger until idle.
+    std::vector<int> runTriggeredStutter (int limit = 1000000)
+    {
+        std::vector<int> runs;
+        step (0.0);
+        for (int i = 0; i < limit; ++i)
+        {
+            const bool sounds = step (1.0);
+            const int sign = sounds ? 1 : -1;
+            if (! runs.empty() && (runs.back() > 0) == sounds)
+                runs.back() += sign;
+            else
+                runs.push_back (sign);
+            if (scheduler.repeatActive == 0.0)
+                break;
+        }
+        return runs;
+    }
+};
+
+TEST (StutterTrigger, ManualModeFiresOnRisingEdgesAboveOneHalf)
+{
+    const std::vector<double> inTrig = { 0, 1, 1, 0, 1, 0.5, 0.6, 0.4, 0.51, 0.51, 0, nan, 1 };
+
+    StutterScheduler s;
+    StutterSettings settings;
+    settings.triggerSource = 1.0;
+    std::vector<int> fired;
+    for (size_t i = 0; i < inTrig.size(); ++i)
+    {
+        settings.inTrig = inTrig[i];
+        double clock = 0.0;
+        if (s.evaluateTrigger (settings, clock))
+            fired.push_back ((int) i);
+    }
+    EXPECT_EQ (fired, std::vector<int> ({ 1, 4, 6, 8 }));   // after a NaN the next rise is not an edge
+}
+
+TEST (StutterTrigger, AcceptanceNeedsAFreshTriggerNoStutterAndNoJump)
+{
+    struct Case { bool t, previous, active, jump, accepted; };
+    const Case cases[] = {
+        { true, false, false, false, true },  { false, false, false, false, false }, { true, true, false, false, false },
+        { true, false, true, false, false },  { true, false, false, true, false },
+    };
+    for (const auto& c : cases)
+    {
+        StutterScheduler s;
+        s.prevStutterTrigger = c.previous ? 1.0 : 0.0;
+        s.repeatActive = c.active ? 1.0 : 0.0;
+        EXPECT_EQ (s.acceptTrigger (c.t, c.jump), c.accepted);
+        EXPECT_EQ (s.prevStutterTrigger, c.t ? 1.0 : 0.0);
+    }
+}
+
+TEST (StutterTrigger, FreeModeDrawsOnceEverySampleAndFiresBelowTheDensityChance)
+{
+    StutterSettings settings;
+    settings.sampleRate = 100.0;
+    settings.densityPerMin = 60.0;   // 1 per second: a chance of 0.01 per sample
+
+    seedKernelNoiseState (77);
+    StutterScheduler s;
+    double clock = 0.0;
+    std::vector<bool> got;
+    for (int i = 0; i < 3000; ++i)
+        got.push_back (s.evaluateTrigger (settings, clock));
+
+    seedKernelNoiseState (77);
+    int fired = 0;
+    for (int i = 0; i < 3000; ++i)
+    {
+        const bool expected = 60.0 * 0.016666666666667 / 100.0 > u();
+        ASSERT_EQ (got[(size_t) i], expected) << i;
+        fired += expected;
+    }
+    EXPECT_GT (fired, 0);
+
+    // Without a sample rate nothing fires, but the draw is still made.
+    settings.sampleRate = 0.0;
+    seedKernelNoiseState (5);
+    EXPECT_FALSE (s.evaluateTrigger (settings, clock));
+    EXPECT_EQ (clock, 0.0);   // the free mode leaves the synced clock alone
+    const double next = kernelNoise();
+    seedKernelNoiseState (5);
+    kernelNoise();
+    EXPECT_EQ (kernelNoise(), next);
+}
+
+// 120 bpm, "1/4": 2 triggers a second. The early test fires 50 ms before each wrap and the
+// 50 ms gap puts the first repeat on the wrap itself.
+TEST (StutterTrigger, SyncedTriggerLeadsTheWrapByFiftyMillisecondsAndTheFirstRepeatSoundsAtIt)
+{
+    for (double latencyComp : { 1.0, 0.0 })
+    {
+        Simulator sim (48000.0);
+        sim.settings.triggerSource = 0.0;
+        sim.settings.syncMode = 1.0;
+        sim.settings.latencyComp = latencyComp;
+        sim.settings.stutterRate = rateDivision (10) * 120.0 * 0.016666666666667;
+        sim.settings.repeats = 1.0;
+        sim.settings.stutterLength = 480.0;
+        ASSERT_NEAR (sim.settings.stutterRate, 2.0, 1e-12);
+
+        std::vector<int> triggers, firstSounding, wraps;
+        double previousClock = 0.0;
+        bool wasActive = false;
+        for (int i = 0; i < 60000; ++i)
+        {
+            const bool sounds = sim.step();
+            if (sim.stutterClock < previousClock)
+                wraps.push_back (i);
+            previousClock = sim.stutterClock;
+            if (sim.scheduler.repeatActive != 0.0 && ! wasActive)
+                triggers.push_back (i);
+            if (sounds && sim.scheduler.repeatIndex == 0.0 && sim.scheduler.repeatPos <= 1.0 && (firstSounding.empty() || i - firstSounding.back() > 1000))
+                firstSounding.push_back (i);
+            wasActive = sim.scheduler.repeatActive != 0.0 || (sounds && sim.scheduler.repeatActive == 0.0);
+        }
+
+        SCOPED_TRACE (latencyComp);
+        ASSERT_EQ (wraps.size(), 2u);
+        EXPECT_NEAR (wraps[0], 23999, 1);
+        EXPECT_NEAR (wraps[1] - wraps[0], 24000, 1);
+        ASSERT_GE (triggers.size(), 2u);
+
+        if (latencyComp > 0.5)
+        {
+            EXPECT_EQ (triggers[0], wraps[0] - 2400);
+            EXPECT_EQ (triggers[1], wraps[1] - 2400);
+            EXPECT_EQ (firstSounding[0], wraps[0]);
+            EXPECT_EQ (firstSounding[1], wraps[1]);
+        }
+        else
+        {
+            EXPECT_EQ (triggers[0], wraps[0]);
+            EXPECT_EQ (firstSounding[0], wraps[0] + 2400);
+        }
+    }
+}
+
+TEST (StutterTrigger, TheEarlyTestNeverFiresAtTwentyTriggersASecondOrMore)
+{
+    StutterScheduler s;
+    StutterSettings settings;
+    settings.sampleRate = 48000.0;
+    settings.syncMode = 1.0;
+    settings.stutterRate = 24.0;
+    double clock = 0.0;
+    for (int i = 0; i < 48000; ++i)
+        ASSERT_FALSE (s.evaluateTrigger (settings, clock));
+}
+
+TEST (StutterStart, StartOutsidePatternModeTakesItsDrawsInOrder)
+{
+    struct Case { double pitchMode, rerand, secondSource, filterRandom; };
+    const Case cases[] = { { 0, 1, 1, 0.5 }, { 1, 0, 1, 0.0 }, { 2, 2, 0, 1.0 }, { 0, 0, 0, 0.25 } };
+
+    for (const auto& c : cases)
+    {
+        Simulator sim (48000.0);
+        auto& s = sim.settings;
+        s.pitchRandMode = c.pitchMode;
+        s.pitchRandomRange = 7.0;
+        s.pitchFixed = 2.0;
+        s.rerandOnRepeat = c.rerand;
+        s.secondSourceEnable = c.secondSource;
+        s.sourceMix = 0.4;
+        s.reverseChance = 0.5;
+        s.filterRandom = c.filterRandom;
+        s.filterType = 2.7;
+        s.filterCutoffHz = 3000.0;
+        s.filterResonance = 0.2;
+        s.filterVowelShape = 0.9;
+        s.distortionType = 2.9;
+        s.wfBias = 0.3;
+        sim.history = { 5000.0, 9000.0, 1440000 };
+
+        seedKernelNoiseState (1234);
+        sim.scheduler.start (s, sim.lanes.reader, sim.history, sim.laneTarget);
+        const auto& got = sim.scheduler;
+
+        seedKernelNoiseState (1234);
+        double source = 0.0;
+        if (c.secondSource > 0.5)
+            source = c.rerand == 0 ? 1.0 : (0.4 > u() ? 1.0 : 0.0);
+        double r = c.pitchMode == 1 ? u() * 7.0 : c.pitchMode == 2 ? -u() * 7.0 : kernelNoise() * 7.0;
+        const double reverse = 0.5 > u() ? 1.0 : 0.0;
+        double type = 2.0, cutoff = 3000.0, reso = 0.2, vowel = 0.9;
+        if (c.filterRandom > 0.0)
+        {
+            const double dt = std::floor (5.0 * u());
+            const double dc = std::pow (u(), 3.0) * 9800.0 + 200.0;
+            const double dr = 0.5 * u() + 0.4;
+            const double dv = u();
+            type += (dt - type) * c.filterRandom;
+            cutoff += (dc - cutoff) * c.filterRandom;
+            reso += (dr - reso) * c.filterRandom;
+            vowel += (dv - vowel) * c.filterRandom;
+        }
+        const double after = kernelNoise();
+
+        SCOPED_TRACE (testing::Message() << "pitch mode " << c.pitchMode << " rerand " << c.rerand);
+        EXPECT_EQ (got.repeatUsesSecondSource, source);
+        EXPECT_DOUBLE_EQ (got.pitchRatio, semitonesToRatio (r + 2.0));
+        EXPECT_EQ (got.repeatReverse, reverse);
+        EXPECT_DOUBLE_EQ (got.repeatFilterType, type);
+        EXPECT_DOUBLE_EQ (got.repeatCutoff, cutoff);
+        EXPECT_DOUBLE_EQ (got.repeatResonance, reso);
+        EXPECT_DOUBLE_EQ (got.repeatVowel, vowel);
+        EXPECT_EQ (got.repeatDistType, 2.0);
+        EXPECT_EQ (got.repeatWfBias, 0.3);
+        EXPECT_EQ (got.repeatActive, 1.0);
+        EXPECT_EQ (got.repeatsLeft, 4.0);
+        EXPECT_DOUBLE_EQ (got.repeatGap, 2400.0);
+        EXPECT_DOUBLE_EQ (got.repeatLength, 4800.0);
+        const double end = source > 0.5 ? 9000.0 : 5000.0;
+        EXPECT_DOUBLE_EQ (got.repeatStart, end - 4800.0);
+
+        // Exactly those draws were made.
+        seedKernelNoiseState (1234);
+        sim.scheduler.start (s, sim.lanes.reader, sim.history, sim.laneTarget);
+        EXPECT_EQ (kernelNoise(), after);
+    }
+}
+
+TEST (StutterStart, TheSegmentWrapsIntoTheHistory)
+{
+    Simulator sim (48000.0);
+    sim.history = { 100.0, 0.0, 1440000 };
+    sim.scheduler.start (sim.settings, sim.lanes.reader, sim.history, sim.laneTarget);
+    EXPECT_DOUBLE_EQ (sim.scheduler.repeatStart, 1440000.0 + 100.0 - 4800.0);
+}
+
+// repeats x interval x length -> the runs of sounding (+) and silent (-) samples from the
+// trigger sample on (1 kHz, so one sample is one millisecond). The 50 ms gap counts the
+// trigger sample itself.
+TEST (StutterSchedule, RepeatsSoundForTheirLengthWithTheIntervalBetween)
+{
+    struct Case { double repeats, intervalMs, lengthMs; std::vector<int> runs; };
+    const std::vector<Case> cases = {
+        { 4, 0, 10, { -50, 40 } },
+        { 1, 100, 10, { -50, 10 } },
+        { 3, 20, 5, { -50, 5, -20, 5, -20, 5 } },
+        { 2, 0.5, 7, { -50, 7, -1, 7 } },
+        { 16, 1000, 3000, {} },
+    };
+
+    for (const auto& c : cases)
+    {
+        Simulator sim;
+        sim.settings.repeats = c.repeats;
+        sim.settings.repeatIntervalMs = c.intervalMs;
+        sim.settings.stutterLength = c.lengthMs;
+        const auto runs = sim.runTriggeredStutter();
+
+        SCOPED_TRACE (testing::Message() << c.repeats << " x " << c.intervalMs << " ms x " << c.lengthMs << " ms");
+        if (! c.runs.empty())
+        {
+            EXPECT_EQ (runs, c.runs);
+        }
+        else
+        {
+            int sounding = 0, silent = 0;
+            for (int r : runs)
+                (r > 0 ? sounding : silent) += std::abs (r);
+            EXPECT_EQ (sounding, 16 * 3000);
+            EXPECT_EQ (silent, 50 + 15 * 1000);
+        }
+    }
+}
+
+TEST (StutterSchedule, ATriggerDuringAStutterIsLostAndTheStutterCannotBeRestarted)
+{
+    Simulator sim;
+    sim.settings.repeats = 2;
+    sim.settings.stutterLength = 10;
+    sim.settings.repeatIntervalMs = 5;
+    sim.step (0.0);
+    sim.step (1.0);
+    int starts = sim.svfZeroings;
+    for (int i = 0; i < 60; ++i)
+    {
+        sim.step (i % 2 == 0 ? 0.0 : 1.0);
+        ASSERT_EQ (sim.svfZeroings, starts);
+    }
+    EXPECT_EQ (sim.scheduler.repeatsLeft, 1.0);
+
+    // A trigger while a jump plays is lost too.
+    Simulator jumping;
+    jumping.jumpPlaying = true;
+    jumping.step (0.0);
+    jumping.step (1.0);
+    EXPECT_EQ (jumping.scheduler.repeatActive, 0.0);
+    jumping.jumpPlaying = false;
+    jumping.step (1.0);
+    EXPECT_EQ (jumping.scheduler.repeatActive, 0.0);
+}
+
+// Mode 0 spreads floor (n x mix) second-source repeats evenly; repeat 0 comes from the start
+// rule floor (16 mix) > 0.
+TEST (StutterRedraw, ModeZeroSpreadsTheSecondSourceEvenly)
+{
+    struct Case { double mix, repeats; std::string pattern; };
+    const Case cases[] = {
+        { 0.5, 4, "2121" },      { 0.25, 4, "2111" },      { 0.75, 4, "2122" },   { 0.0, 4, "1111" },
+        { 1.0, 4, "2222" },      { 0.5, 8, "21212121" },   { 0.34, 3, "211" },    { 0.1, 4, "2111" },
+        { 0.05, 4, "1111" },     { 0.5, 1, "2" },          { 0.6, 5, "21212" },
+    };
+
+    for (const auto& c : cases)
+    {
+        Simulator sim;
+        sim.settings.secondSourceEnable = 1.0;
+        sim.settings.sourceMix = c.mix;
+        sim.settings.repeats = c.repeats;
+        sim.settings.stutterLength = 3;
+        sim.settings.repeatIntervalMs = 0;
+        sim.step (0.0);
+        sim.step (1.0);
+
+        std::string pattern;
+        double index = -1.0;
+        while (sim.scheduler.repeatActive != 0.0)
+        {
+            if (sim.scheduler.repeatIndex != index)
+            {
+                index = sim.scheduler.repeatIndex;
+                pattern += sim.scheduler.repeatUsesSecondSource > 0.5 ? '2' : '1';
+            }
+            sim.step (1.0);
+        }
+        EXPECT_EQ (pattern, c.pattern) << "mix " << c.mix << " repeats " << c.repeats;
+    }
+
+    EXPECT_TRUE (spreadUsesSecondSource (2, 4, 0.5));
+    EXPECT_FALSE (spreadUsesSecondSource (3, 4, 0.5));
+    EXPECT_FALSE (spreadUsesSecondSource (1, nan, 0.5));
+}
+
+// Replays every re-draw mode's draws from a reseeded generator.
+TEST (StutterRedraw, EveryModeDrawsInItsDocumentedOrder)
+{
+    for (double mode : { 0.0, 1.0, 2.0, 3.0 })
+        for (double filterRandom : { 0.0, 0.6 })
+            for (double secondSource : { 0.0, 1.0 })
+                for (uint64_t seed = 1; seed <= 40; ++seed)
+                {
+                    Simulator sim (48000.0);
+                    auto& s = sim.settings;
+                    s.rerandOnRepeat = mode;
+                    s.filterRandom = filterRandom;
+                    s.secondSourceEnable = secondSource;
+                    s.sourceMix = 0.5;
+                    s.repeats = 8;
+                    s.pitchRandMode = (double) (seed % 3);
+                    s.pitchRandomRange = 5.0;
+                    s.pitchFixed = -3.0;
+                    s.reverseChance = 0.5;
+                    s.stutterLength = 4800.0;
+                    s.distortionType = 1.0;
+                    s.wfBias = 0.25;
+                    s.filterType = 3.0;
+                    s.filterCutoffHz = 1000.0;
+                    s.filterResonance = 0.7;
+                    s.filterVowelShape = 0.2;
+                    s.repeatIntervalMs = 10.0;
+
+                    auto& st = sim.scheduler;
+                    st.start (s, sim.lanes.reader, sim.history, sim.laneTarget);
+                    // A recognisable "current value" for every group.
+                    st.repeatUsesSecondSource = 1.0;
+                    st.pitchRatio = 0.77;
+                    st.repeatReverse = 1.0;
+                    st.repeatLength = 1234.0;
+                    st.repeatFilterType = 5.0;
+                    st.repeatCutoff = 555.0;
+                    st.repeatResonance = 0.11;
+                    st.repeatVowel = 0.66;
+                    st.repeatDistType = 3.0;
+                    st.repeatWfBias = 0.9;
+                    st.repeatPos = st.repeatLength;
+                    StutterScheduler expected = st;
+
+                    seedKernelNoiseState (seed);
+                    const bool zeroed = st.endRepeat (s, sim.lanes.reader, sim.history, sim.laneTarget);
+                    const double nextAfterRun = kernelNoise();
+
+                    seedKernelNoiseState (seed);
+                    bool expectZeroed = false;
+                    auto pitch = [&]
+                    {
+                        const double r = s.pitchRandMode == 1 ? u() * 5.0 : s.pitchRandMode == 2 ? -u() * 5.0 : kernelNoise() * 5.0;
+                        return semitonesToRatio (r - 3.0);
+                    };
+                    auto filterDraws = [&] (double type, double cutoff, double reso, double vowel)
+                    {
+                        const double dt = std::floor (5.0 * u());
+                        const double dc = std::pow (u(), 3.0) * 9800.0 + 200.0;
+                        const double dr = 0.5 * u() + 0.4;
+                        const double dv = u();
+                        expected.repeatFilterType = type + (dt - type) * filterRandom;
+                        expected.repeatCutoff = cutoff + (dc - cutoff) * filterRandom;
+                        expected.repeatResonance = reso + (dr - reso) * filterRandom;
+                        expected.repeatVowel = vowel + (dv - vowel) * filterRandom;
+                        expectZeroed = true;
+                    };
+
+                    expected.repeatPos = 0.0;
+                    expected.repeatsLeft -= 1.0;
+                    expected.repeatIndex = 1.0;
+                    expected.repeatGap = 480.0;
+
+                    if (mode == 0.0)
+                    {
+                        expected.repeatLength = 4800.0;
+                        expected.pitchRatio = pitch();
+                        expected.repeatDistType = 1.0;
+                        if (filterRandom > 0.0)
+                            filterDraws (3.0, 1000.0, 0.7, 0.2);
+                        else
+                        {
+                            expected.repeatFilterType = 3.0;
+                            expected.repeatCutoff = 1000.0;
+                            expected.repeatResonance = 0.7;
+                            expected.repeatVowel = 0.2;
+                        }
+                        expected.repeatReverse = 0.5 > u() ? 1.0 : 0.0;
+                        expected.repeatUsesSecondSource = 0.0;   // repeat 1 of 8 at mix 0.5
+                    }
+                    else if (mode == 1.0)
+                    {
+                        expected.repeatUsesSecondSource = secondSource > 0.5 ? (0.5 > u() ? 1.0 : 0.0) : 0.0;
+                        expected.pitchRatio = pitch();
+                        expected.repeatReverse = 0.5 > u() ? 1.0 : 0.0;
+                        expected.repeatLength = std::max (u() * 4800.0, 48.0 * 5.0);
+                        if (filterRandom > 0.0)
+                            filterDraws (0.0, 20000.0, 0.5, 0.2);
+                        expected.repeatDistType = std::floor (4.0 * u());
+                        expected.repeatWfBias = u();
+                    }
+                    else if (mode == 2.0)
+                    {
+                        if (secondSource > 0.5)
+                        {
+                            if (u() < 0.333)
+                                expected.repeatUsesSecondSource = 0.5 > u() ? 1.0 : 0.0;
+                        }
+                        else
+                            expected.repeatUsesSecondSource = 0.0;
+
+                        double c = u();
+                        if (c < 0.333) expected.pitchRatio = pitch();
+                        else if (c < 0.666) expected.pitchRatio = semitonesToRatio (-3.0);
+                        c = u();
+                        if (c < 0.333) expected.repeatReverse = 0.5 > u() ? 1.0 : 0.0;
+                        else if (c < 0.666) expected.repeatReverse = 0.0;
+                        c = u();
+                        if (c < 0.333) expected.repeatLength = std::max (u() * 4800.0, 240.0);
+                        else if (c < 0.666) expected.repeatLength = 4800.0;
+                        if (filterRandom > 0.0)
+                        {
+                            c = u();
+                            if (c < 0.333)
+                                filterDraws (0.0, 20000.0, 0.5, 0.2);
+                            else if (c < 0.666)
+                            {
+                                expected.repeatFilterType = 0.0;
+                                expected.repeatCutoff = 20000.0;
+                                expected.repeatResonance = 0.5;
+                                expected.repeatVowel = 0.2;
+                                expectZeroed = true;
+                            }
+                        }
+                        c = u();
+                        if (c < 0.333) expected.repeatDistType = std::floor (4.0 * u());
+                        else if (c < 0.666) expected.repeatDistType = 1.0;
+                        c = u();
+                        if (c < 0.333) expected.repeatWfBias = u();
+                        else if (c < 0.666) expected.repeatWfBias = 0.25;
+                    }
+                    // Other modes re-draw nothing.
+
+                    SCOPED_TRACE (testing::Message() << "mode " << mode << " filter random " << filterRandom
+                                                     << " second source " << secondSource << " seed " << seed);
+                    ASSERT_EQ (kernelNoise(), nextAfterRun);
+                    ASSERT_EQ (zeroed, expectZeroed);
+                    ASSERT_EQ (st.repeatUsesSecondSource, expected.repeatUsesSecondSource);
+                    ASSERT_DOUBLE_EQ (st.pitchRatio, expected.pitchRatio);
+                    ASSERT_EQ (st.repeatReverse, expected.repeatReverse);
+                    ASSERT_DOUBLE_EQ (st.repeatLength, expected.repeatLength);
+                    ASSERT_DOUBLE_EQ (st.repeatFilterType, expected.repeatFilterType);
+                    ASSERT_DOUBLE_EQ (st.repeatCutoff, expected.repeatCutoff);
+                    ASSERT_DOUBLE_EQ (st.repeatResonance, expected.repeatResonance);
+                    ASSERT_DOUBLE_EQ (st.repeatVowel, expected.repeatVowel);
+                    ASSERT_EQ (st.repeatDistType, expected.repeatDistType);
+                    ASSERT_DOUBLE_EQ (st.repeatWfBias, expected.repeatWfBias);
+                    ASSERT_EQ (st.repeatGap, expected.repeatGap);
+                    ASSERT_EQ (st.repeatIndex, 1.0);
+                }
+}
+
+TEST (StutterRedraw, ModeTwoCoinsSplitIntoThirds)
+{
+    // Statistically: over many repeat ends the pitch group keeps, fixes and draws about a third
+    // of the time each. Bounds are many standard deviations wide.
+    Simulator sim (48000.0);
+    auto& s = sim.settings;
+    s.rerandOnRepeat = 2.0;
+    s.pitchFixed = 5.0;
+    s.pitchRandomRange = 12.0;
+    s.repeats = 16.0;
+    seedKernelNoiseState (2024);
+
+    int kept = 0, fixed = 0, drawn = 0;
+    for (int i = 0; i < 6000; ++i)
+    {
+        sim.scheduler.start (s, sim.lanes.reader, sim.history, sim.laneTarget);
+        sim.scheduler.pitchRatio = 0.5;
+        sim.scheduler.endRepeat (s, sim.lanes.reader, sim.history, sim.laneTarget);
+        const double p = sim.scheduler.pitchRatio;
+        if (p == 0.5) ++kept;
+        else if (p == semitonesToRatio (5.0)) ++fixed;
+        else ++drawn;
+    }
+    for (int n : { kept, fixed, drawn })
+    {
+        EXPECT_GT (n, 1700);
+        EXPECT_LT (n, 2300);
+    }
+}
+
+TEST (StutterRepeatEnd, AJumpTargetMovesTheSegmentOnceAtTheFirstRepeatEndAfterItChanges)
+{
+    Simulator sim;
+    sim.settings.repeats = 3;
+    sim.settings.stutterLength = 10;
+    sim.settings.repeatIntervalMs = 0;
+    sim.settings.jumpTarget = 1.0;
+    sim.history = { 5000.0, 0.0, 100000 };
+
+    sim.step (0.0);
+    sim.step (1.0);
+    EXPECT_DOUBLE_EQ (sim.scheduler.repeatStart, 4991.0);
+
+    std::vector<double> starts;
+    double index = 0.0;
+    while (sim.scheduler.repeatActive != 0.0)
+    {
+        sim.step (1.0);
+        if (sim.scheduler.repeatIndex != index)
+        {
+            index = sim.scheduler.repeatIndex;
+            starts.push_back (sim.scheduler.repeatStart);
+        }
+    }
+    EXPECT_EQ (starts, std::vector<double> ({ 100000.0 - 10.0, 100000.0 - 10.0 }));
+    EXPECT_EQ (sim.scheduler.prevJumpTarget, 1.0);
+
+    // The next stutter keeps its own segment: the target has not changed.
+    sim.step (0.0);
+    sim.step (1.0);
+    const double start = sim.scheduler.repeatStart;
+    while (sim.scheduler.repeatActive != 0.0)
+        sim.step (1.0);
+    EXPECT_DOUBLE_EQ (sim.scheduler.repeatStart, start);
+
+    // A negative target moves toward row 0.
+    sim.settings.jumpTarget = -0.5;
+    sim.step (0.0);
+    sim.step (1.0);
+    const double before = sim.scheduler.repeatStart;
+    while (sim.scheduler.repeatIndex == 0.0)
+        sim.step (1.0);
+    EXPECT_DOUBLE_EQ (sim.scheduler.repeatStart, before * 0.5);
+}
+
+TEST (StutterRepeatEnd, CaptureModeRetakesTheSegmentBeforeTheCurrentPlayHead)
+{
+    for (double capture : { 0.0, 1.0 })
+    {
+        Simulator sim;
+        sim.settings.repeats = 3;
+        sim.settings.stutterLength = 10;
+        sim.settings.repeatIntervalMs = 20;
+        sim.settings.captureMode = capture;
+        sim.history = { 5000.0, 0.0, 100000 };
+        sim.step (0.0);
+        sim.step (1.0);
+        const double first = sim.scheduler.repeatStart;
+
+        double index = 0.0;
+        while (sim.scheduler.repeatActive != 0.0)
+        {
+            sim.step (1.0);
+            if (sim.scheduler.repeatIndex != index)
+            {
+                index = sim.scheduler.repeatIndex;
+                if (capture > 0.5)
+                    EXPECT_DOUBLE_EQ (sim.scheduler.repeatStart, sim.history.playHead - 10.0);
+                else
+                    EXPECT_DOUBLE_EQ (sim.scheduler.repeatStart, first);
+            }
+        }
+    }
+}
+
+TEST (StutterPattern, EachRepeatTakesItsFrameOfTheLanes)
+{
+    Simulator sim;
+    sim.settings.patternMode = 1.0;
+    sim.settings.secondSourceEnable = 1.0;
+    sim.settings.repeats = 4;
+    sim.lanes.fill (PatternLane::lengthMs, { 10, 20, 30, 40 });
+    sim.lanes.fill (PatternLane::intervalMs, { 0, 5, 0, 7 });
+    sim.lanes.fill (PatternLane::source, { 0, 1, 0, 1 });
+    sim.lanes.fill (PatternLane::direction, { 1, 0, 0.6, 0.5 });
+    sim.lanes.fill (PatternLane::distType, { 2.9, 1, 0, 3 });
+    sim.lanes.fill (PatternLane::filtType, { 5.5, 1, 2, 6 });
+    sim.lanes.fill (PatternLane::wfBias, { 0.1, 0.2, 0.3, 0.4 });
+    sim.lanes.fill (PatternLane::pan, { -1, 0.5, 1, 0 });
+
+    seedKernelNoiseState (3);
+    const std::vector<int> runs = sim.runTriggeredStutter();
+    // Each repeat's interval is the one of the repeat that follows: 0 joins repeats 1 and 2.
+    EXPECT_EQ (runs, std::vector<int> ({ -50, 10, -5, 20 + 30, -7, 40 }));
+
+    // No draws in pattern mode.
+    const double next = kernelNoise();
+    seedKernelNoiseState (3);
+    EXPECT_EQ (kernelNoise(), next);
+}
+
+TEST (StutterPattern, RepeatValuesAndTargetsFollowTheLaneFrames)
+{
+    Simulator sim;
+    sim.settings.patternMode = 1.0;
+    sim.settings.secondSourceEnable = 1.0;
+    sim.settings.repeats = 4;
+    sim.history = { 5000.0, 8000.0, 1440000 };
+    sim.lanes.fill (PatternLane::lengthMs, { 10, 20, 30, 40 });
+    sim.lanes.fill (PatternLane::intervalMs, { 0, 5, 0, 7 });
+    sim.lanes.fill (PatternLane::source, { 0, 1, 0, 1 });
+    sim.lanes.fill (PatternLane::direction, { 1, 0, 0.6, 0.5 });
+    sim.lanes.fill (PatternLane::distType, { 2.9, 1, 0, 3 });
+    sim.lanes.fill (PatternLane::filtType, { 5.5, 1, 2, 6 });
+    sim.lanes.fill (PatternLane::wfBias, { 0.1, 0.2, 0.3, 0.4 });
+    sim.lanes.fill (PatternLane::pan, { -1, 0.5, 1, 0 });
+
+    struct Expected { double length, source, reverse, dist, filter, wf, pan, gap; };
+    const Expected expected[] = {
+        { 10, 0, 1, 2, 5.5, 0.1, -1, 50 }, { 20, 1, 0, 1, 1, 0.2, 0.5, 5 },
+        { 30, 0, 1, 0, 2, 0.3, 1, 0 },     { 40, 1, 0, 3, 6, 0.4, 0, 7 },
+    };
+
+    sim.step (0.0);
+    sim.step (1.0);
+    double index = -1.0, soundingIndex = -1.0;
+    while (sim.scheduler.repeatActive != 0.0)
+    {
+        const auto& st = sim.scheduler;
+        if (st.repeatIndex != index)
+        {
+            index = st.repeatIndex;
+            const auto& e = expected[(int) index];
+            SCOPED_TRACE (index);
+            EXPECT_EQ (st.repeatLength, e.length);
+            EXPECT_EQ (st.repeatUsesSecondSource, e.source);
+            EXPECT_EQ (st.repeatReverse, e.reverse);
+            EXPECT_EQ (st.repeatDistType, e.dist);
+            EXPECT_EQ (st.repeatFilterType, e.filter);
+            EXPECT_EQ (sim.laneTarget[(size_t) SmoothedLane::wfBias], e.wf);
+            EXPECT_EQ (st.repeatGap, index == 0 ? e.gap - 1.0 : e.gap);
+            EXPECT_EQ (st.repeatStart, 5001.0 - 10.0);   // taken at the trigger only
+        }
+
+        const double current = st.repeatIndex;
+        const bool sounds = sim.step (1.0);
+        if (sounds && current != soundingIndex)
+        {
+            // The smoothed lanes are read again on every sounding sample.
+            soundingIndex = current;
+            EXPECT_EQ (sim.laneTarget[(size_t) SmoothedLane::pan], expected[(int) current].pan) << current;
+        }
+    }
+}
+
+TEST (StutterPattern, LaneReadsAreHeldToTheParameterRangeAndBadValuesTakeTheDefault)
+{
+    Lanes lanes;
+    lanes.fill (PatternLane::lengthMs, { 5, 100, 1e308, nan, -std::numeric_limits<double>::infinity(), 3000.5 });
+    const std::vector<double> expected = { 10, 100, 3000, 100, 100, 3000 };
+    for (size_t i = 0; i < expected.size(); ++i)
+        EXPECT_EQ (lanes.reader.read (PatternLane::lengthMs, (double) i), expected[i]) << i;
+
+    lanes.fill (PatternLane::pitchSt, { -1e308, 1e308, 7 });
+    EXPECT_EQ (lanes.reader.read (PatternLane::pitchSt, 0), -12.0);
+    EXPECT_EQ (lanes.reader.read (PatternLane::pitchSt, 1), 12.0);
+    EXPECT_EQ (lanes.reader.read (PatternLane::pitchSt, 2), 7.0);
+
+    // Frames are held to the lane; a channel outside it reads 0 (then held to the range).
+    lanes.fill (PatternLane::filtCutoff, std::vector<double> (16, 1000.0));
+    lanes.buffers[(int) PatternLane::filtCutoff].writeFrame (15, 0, 4321.0);
+    EXPECT_EQ (lanes.reader.read (PatternLane::filtCutoff, 40.0), 4321.0);
+    EXPECT_EQ (lanes.reader.read (PatternLane::filtCutoff, -3.0), 1000.0);
+    EXPECT_EQ (lanes.reader.read (PatternLane::filtCutoff, nan), 1000.0);
+    lanes.reader.channel = 1.0;
+    EXPECT_EQ (lanes.reader.read (PatternLane::filtCutoff, 2.0), 20.0);
+    EXPECT_EQ (lanes.reader.read (PatternLane::pan, 2.0), 0.0);
+
+    // Every lane's limits hold its own default.
+    for (int i = 0; i < patternLaneCount; ++i)
+    {
+        const auto& l = patternLaneLimits ((PatternLane) i);
+        EXPECT_LE (l.minimum, l.defaultValue) << l.bufferName;
+        EXPECT_GE (l.maximum, l.defaultValue) << l.bufferName;
+    }
+}
+
+// A NaN or huge value in any lane still lets every stutter end.
+TEST (StutterPattern, NaNAndHugeLaneValuesStillEndTheStutter)
+{
+    const double values[] = { nan, std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity(),
+                              1e308, -1e308, 0.0 };
+
+    for (int lane = 0; lane < patternLaneCount; ++lane)
+        for (double value : values)
+        {
+            Simulator sim;
+            sim.settings.patternMode = 1.0;
+            sim.settings.repeats = 16;
+            sim.lanes.fillAll (PatternLane::lengthMs, 10.0);
+            sim.lanes.fillAll (PatternLane::intervalMs, 1.0);
+            sim.lanes.fillAll ((PatternLane) lane, value);
+
+            int samples = 0;
+            sim.step (0.0);
+            sim.step (1.0);
+            while (sim.scheduler.repeatActive != 0.0 && samples < 2000000)
+            {
+                sim.step (1.0);
+                ++samples;
+            }
+            EXPECT_EQ (sim.scheduler.repeatActive, 0.0) << patternLaneLimits ((PatternLane) lane).bufferName << " = " << value;
+            // 16 repeats of at most 3 s each, with intervals of at most 1 s, at 1 kHz.
+            EXPECT_LE (samples, 16 * 4000 + 100);
+        }
+}
+
+TEST (StutterSchedule, NonFiniteParametersStillEndTheStutter)
+{
+    for (int which = 0; which < 4; ++which)
+    {
+        Simulator sim;
+        sim.settings.repeats = 4;
+        if (which == 0) sim.settings.repeats = nan;
+        if (which == 1) sim.settings.stutterLength = nan;
+        if (which == 2) sim.settings.repeatIntervalMs = nan;
+        if (which == 3) sim.settings.pitchFixed = nan;
+
+        int samples = 0;
+        sim.step (0.0);
+        sim.step (1.0);
+        while (sim.scheduler.repeatActive != 0.0 && samples < 100000)
+        {
+            sim.step (1.0);
+            ++samples;
+        }
+        EXPECT_EQ (sim.scheduler.repeatActive, 0.0) << which;
+    }
+}
+}
