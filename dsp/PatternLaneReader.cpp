@@ -13,7 +13,7 @@ struct LaneSource
     EffectKernelParam::Index parameter;   // whose default and range the lane takes
 };
 
-// In PatternLane order. The source and direction lanes are switches like the second-source
+// In KernelLane order. The source and direction lanes are switches like the second-source
 // and reverse parameters.
 constexpr LaneSource laneSources[patternLaneCount] = {
     { EffectKernelParam::pattern_length_ms, EffectKernelParam::stutter_length_ms },
@@ -40,7 +40,7 @@ constexpr LaneSource laneSources[patternLaneCount] = {
 };
 }
 
-PatternLaneLimits patternLaneLimits (PatternLane lane) noexcept
+PatternLaneLimits patternLaneLimits (KernelLane lane) noexcept
 {
     const auto& source = laneSources[static_cast<int> (lane)];
     const auto& parameter = effectKernelParamRows[source.parameter];
@@ -56,7 +56,7 @@ void PatternLaneReader::bind (const EffectKernelState& state) noexcept
     channel = state.pattern_channel;
 }
 
-double PatternLaneReader::read (PatternLane lane, double repeatIndex) const noexcept
+double PatternLaneReader::read (KernelLane lane, double repeatIndex) const noexcept
 {
     const auto& source = laneSources[static_cast<int> (lane)];
     const auto& limits = effectKernelParamRows[source.parameter];

@@ -5,7 +5,7 @@ struct EffectKernelState;
 struct KernelDataBuffer;
 
 // The pattern lanes a stutter reads in pattern mode, one value per repeat.
-enum class PatternLane : int
+enum class KernelLane : int
 {
     lengthMs,        // pattern_length_ms
     intervalMs,      // pattern_interval_ms
@@ -31,7 +31,7 @@ enum class PatternLane : int
     count
 };
 
-inline constexpr int patternLaneCount = static_cast<int> (PatternLane::count);
+inline constexpr int patternLaneCount = static_cast<int> (KernelLane::count);
 
 // Lane values arrive from files and host state, so each read is held to the range of the
 // parameter the lane stands in for, and a non-finite value becomes that parameter's default.
@@ -44,7 +44,7 @@ struct PatternLaneLimits
     double maximum;
 };
 
-PatternLaneLimits patternLaneLimits (PatternLane lane) noexcept;
+PatternLaneLimits patternLaneLimits (KernelLane lane) noexcept;
 
 // The lane buffers of one kernel and the channel they are read at.
 struct PatternLaneReader
@@ -57,5 +57,5 @@ struct PatternLaneReader
 
     // Value of `lane` for repeat number `repeatIndex`: the frame is held to the lane's frames,
     // a channel outside the lane reads 0, then the value is made finite and held to its range.
-    double read (PatternLane lane, double repeatIndex) const noexcept;
+    double read (KernelLane lane, double repeatIndex) const noexcept;
 };

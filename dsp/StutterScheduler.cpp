@@ -18,11 +18,11 @@ bool isOn (double x) noexcept { return x > 0.5; }
 double finiteCount (double x) noexcept { return std::max (0.0, fixNonFinite (x)); }
 
 // The smoothed lanes in the order they are read; the last is read only at repeat starts.
-constexpr PatternLane smoothedLaneSources[smoothedLaneCount] = {
-    PatternLane::pitchSt,    PatternLane::distort,     PatternLane::pan,          PatternLane::vibRate,
-    PatternLane::vibDepth,   PatternLane::bendTarget,  PatternLane::bendDuration, PatternLane::bendDelay,
-    PatternLane::fmRate,     PatternLane::fmDepth,     PatternLane::filtCutoff,   PatternLane::filtVowelShape,
-    PatternLane::filtReso,   PatternLane::reverbSend,  PatternLane::wfBias,
+constexpr KernelLane smoothedLaneSources[smoothedLaneCount] = {
+    KernelLane::pitchSt,    KernelLane::distort,     KernelLane::pan,          KernelLane::vibRate,
+    KernelLane::vibDepth,   KernelLane::bendTarget,  KernelLane::bendDuration, KernelLane::bendDelay,
+    KernelLane::fmRate,     KernelLane::fmDepth,     KernelLane::filtCutoff,   KernelLane::filtVowelShape,
+    KernelLane::filtReso,   KernelLane::reverbSend,  KernelLane::wfBias,
 };
 
 static_assert (static_cast<int> (SmoothedLane::wfBias) == smoothedLaneCount - 1, "wf bias is the lane not re-read");
@@ -187,11 +187,11 @@ void StutterScheduler::rereadLanes (const PatternLaneReader& lanes, LaneTargets&
 
 void StutterScheduler::readRepeatLanes (const StutterSettings& s, const PatternLaneReader& lanes) noexcept
 {
-    repeatUsesSecondSource = s.secondSourceEnable > 0.5 && isOn (lanes.read (PatternLane::source, repeatIndex)) ? 1.0 : 0.0;
-    repeatLength = finiteCount (s.ms * lanes.read (PatternLane::lengthMs, repeatIndex));
-    repeatReverse = isOn (lanes.read (PatternLane::direction, repeatIndex)) ? 1.0 : 0.0;
-    repeatDistType = std::floor (lanes.read (PatternLane::distType, repeatIndex));
-    repeatFilterType = lanes.read (PatternLane::filtType, repeatIndex);
+    repeatUsesSecondSource = s.secondSourceEnable > 0.5 && isOn (lanes.read (KernelLane::source, repeatIndex)) ? 1.0 : 0.0;
+    repeatLength = finiteCount (s.ms * lanes.read (KernelLane::lengthMs, repeatIndex));
+    repeatReverse = isOn (lanes.read (KernelLane::direction, repeatIndex)) ? 1.0 : 0.0;
+    repeatDistType = std::floor (lanes.read (KernelLane::distType, repeatIndex));
+    repeatFilterType = lanes.read (KernelLane::filtType, repeatIndex);
 }
 
 bool StutterScheduler::endRepeat (const StutterSettings& s, const PatternLaneReader& lanes, const StutterHistory& history,
@@ -236,8 +236,8 @@ bool StutterScheduler::endRepeat (const StutterSettings& s, const PatternLaneRea
     else
     {
         readRepeatLanes (s, lanes);
-        repeatGap = finiteCount (s.ms * lanes.read (PatternLane::intervalMs, repeatIndex));
-        target (laneTarget, SmoothedLane::wfBias) = lanes.read (PatternLane::wfBias, repeatIndex);
+        repeatGap = finiteCount (s.ms * lanes.read (KernelLane::intervalMs, repeatIndex));
+        target (laneTarget, SmoothedLane::wfBias) = lanes.read (KernelLane::wfBias, repeatIndex);
         filterChosen = true;
     }
 

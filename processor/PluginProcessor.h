@@ -1,24 +1,194 @@
 #pragma once
 #include <JuceHeader.h>
+#include <array>
+#include <atomic>
+#include <vector>
+#include "ParameterLayout.h"
+#include "PatternLanes.h"
+#include "PresetManager.h"
+#include "SnapshotSystem.h"
 
-class VexaAudioProcessor : public juce::AudioProcessor
+struct EffectKernelState;
+struct ReverbKernelState;
+
+// The audio processor the host drives. It owns the two signal kernels (created in
+// prepareToPlay only), the parameter state, the pattern lanes and step slots, the snapshot
+// store and the buffers handed to the editor.
+class VexaAudioProcessor : public juce::AudioProcessor,
+                           public juce::AudioProcessorValueTreeState::Listener,
+                           public juce::Timer
 {
 public:
     VexaAudioProcessor();
-    void prepareToPlay (double, int) override {}
-    void releaseResources() override {}
-    void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
-    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
-    bool hasEditor() const override { return false; }
-    const juce::String getName() const override { return "Vexa"; }
-    bool acceptsMidi() const override { return true; }
-    bool producesMidi() const override { return false; }
-    double getTailLengthSeconds() const override { return 0; }
-    int getNumPrograms() override { return 1; }
-    int getCurrentProgram() override { return 0; }
-    void setCurrentProgram (int) override {}
-    const juce::String getProgramName (int) override { return "Default"; }
-    void changeProgramName (int, const juce::String&) override {}
-    void getStateInformation (juce::MemoryBlock&) override {}
-    void setStateInformation (const void*, int) override {}
+    ~VexaAudioProcessor() override;
+
+    //==============================================================================
+    const juce::String getName() const override;
+    void prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock) override;
+    void releaseResources() override;
+    void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override;
+    using juce::AudioProcessor::processBlock;
+    double getTailLengthSeconds() const override;
+    bool acceptsMidi() const override;
+    bool producesMidi() const override;
+    bool isMidiEffect() const override;
+    juce::AudioProcessorEditor* createEditor() override;
+    bool hasEditor() const override;
+    int getNumPrograms() override;
+    int getCurrentProgram() override;
+    void setCurrentProgram (int) override;
+    const juce::String getProgramName (int) override;
+    void changeProgramName (int, const juce::String&) override;
+    void getStateInformation (juce::MemoryBlock& destData) override;
+    void setStateInformation (const void* data, int sizeInBytes) override;
+    bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
+
+    // Any thread. Records the value for the kernels; never writes a kernel itself.
+    void parameterChanged (const juce::String& parameterID, float newValue) override;
+
+    // Carries out a queued snapshot recall (message thread, every 33 ms).
+    void timerCallback() override;
+
+    static juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout();
+
+    //==============================================================================
+    SnapshotSystem& getSnapshotSystem() noexcept                        { return snapshotSystem; }
+    juce::AudioProcessorValueTreeState& getValueTreeState() noexcept    { return valueTreeState; }
+    PresetManager& getPresetManager() noexcept                          { return presetManager; }
+
+    // Assigns a pattern preset to one of the 16 step slots with its first 16 values per lane.
+    // False, and the slot unchanged, for a step outside 0..15 or a file that cannot be read.
+    bool loadPatternPresetIntoStep (int step, const juce::String& presetName);
+
+    // The current kernels (null before a successful prepareToPlay).
+    EffectKernelState* getEffectKernel() const noexcept     { return effectKernel.load (std::memory_order_acquire); }
+    ReverbKernelState* getReverbKernel() const noexcept     { return reverbKernel; }
+
+    // Audio thread (or prepareToPlay): writes every value recorded since the last call.
+    void applyPendingKernelWrites() noexcept;
+
+    // While one of these lives, changes of "active_snapshot" only select the pad: no recall is
+    // queued and no stutter pulse fired. Used when restoring a saved state, so reopening a
+    // project neither overwrites the knobs the user set after choosing a pad nor fires a stutter.
+    struct ScopedQuietSnapshotSelection
+    {
+        explicit ScopedQuietSnapshotSelection (VexaAudioProcessor& p) : processor (p)  { ++processor.quietSnapshotSelection; }
+        ~ScopedQuietSnapshotSelection()                                                 { --processor.quietSnapshotSelection; }
+        VexaAudioProcessor& processor;
+        JUCE_DECLARE_NON_COPYABLE (ScopedQuietSnapshotSelection)
+    };
+
+    // The reverb values written straight into the reverb state.
+    enum ReverbValue { reverbDecayTime, reverbDamping, reverbSize, numReverbValues };
+
+    // Slot count of pendingKernelWrites: one per effect-kernel index, then the reverb values.
+    static constexpr int numEffectKernelIndices = 99;
+    static constexpr int numPendingKernelWrites = numEffectKernelIndices + numReverbValues;
+
+private:
+    struct PendingKernelWrite
+    {
+        std::atomic<double> value { 0.0 };
+        std::atomic<bool> pending { false };
+    };
+
+    void routeParameterChange (const juce::String& parameterID, float newValue, bool liveChange) noexcept;
+    void selectSnapshot (int slot, bool liveChange) noexcept;
+    void recordKernelWrite (int slot, double value) noexcept;
+    void pushAllParametersToKernels();
+    void destroyKernels() noexcept;
+
+public:
+    //==============================================================================
+    // Display hand-off to the editor (guarded by windowDisplayLock).
+    std::atomic<bool> visualiserActive { false };
+    const double* stutterBuffer = nullptr;
+    int stutterBufferSize = 0;
+    int stutterBufferPosition = 0;
+
+    PatternLaneMap patternLanes;
+    StepSlotArray stepSlots;
+    juce::SpinLock stepSlotLock;
+
+    // Samples left of a pad-fired trigger pulse.
+    std::atomic<int> snapshotTriggerCountdown { 0 };
+
+private:
+    std::atomic<EffectKernelState*> effectKernel { nullptr };
+    ReverbKernelState* reverbKernel = nullptr;
+    std::atomic<double> kernelSampleRate { 0.0 };
+
+    std::array<PendingKernelWrite, numPendingKernelWrites> pendingKernelWrites;
+    std::atomic<int> quietSnapshotSelection { 0 };
+
+    // The parameter state comes before everything that keeps a reference to it.
+    juce::AudioProcessorValueTreeState valueTreeState;
+    SnapshotSystem snapshotSystem;
+    PresetManager presetManager;
+
+public:
+    juce::CriticalSection windowDisplayLock;
+    std::vector<float> windowDisplayBuffer = std::vector<float> (1024, 0.0f);   // never resized by a block
+
+    //==============================================================================
+    // Step sequencer state.
+    enum class SequencerRequest { none, start, stop };
+    std::atomic<SequencerRequest> sequencerRequest { SequencerRequest::none };
+    std::atomic<bool> sequencerRunning { false };
+    std::atomic<int> currentStep { 0 };
+    std::atomic<double> samplesIntoStep { 0.0 };
+    std::atomic<double> stepLengthSamples { 0.0 };
+    bool stepSlotApplied = false;
+    bool triggerPulseActive = false;
+    int triggerPulseSamples = 0;
+    bool stopPending = false;
+
+    //==============================================================================
+    // Pattern lanes and step sequencer (StepSequencer.cpp).
+    // Lane cells: 0.0 for an unknown lane or a row outside 0..20 / step outside 0..15.
+    float getLaneValue (const juce::String& laneId, int row, int step) const;
+    void setLaneValue (const juce::String& laneId, int row, int step, float value);
+    void pushDirtyLanesToKernel();          // audio thread, once per block
+    void applyStepSlot (int step);          // audio thread (sequencer)
+
+    // Message thread: records a start or stop for the audio thread to carry out.
+    void setSequencerRunning (bool shouldRun);
+    // Audio thread, once per block before the effect kernel runs.
+    void tickSequencer (int numSamples, double bpm);
+    static double getStepLengthSamples (int triggerCode, double bpm, double sampleRate);
+    double getStepTimeRemainingMs() const;
+
+    //==============================================================================
+    // Display hand-off (ProcessBlock.cpp). The editor reads stutterBuffer, stutterBufferSize and
+    // stutterBufferPosition only while holding windowDisplayLock, and copies what it needs.
+    void copyWindowDisplayBuffer (std::vector<float>& destination);
+    // The editor calls this with true when it opens and false when it closes; closing withdraws
+    // the published stutter history, because blocks write it unlocked while no editor is open.
+    void setVisualiserActive (bool shouldBeActive);
+    void withdrawStutterHistory();
+
+    // The parameter state as valueTreeState.copyState() gives it, but with the "in_trig" value
+    // that blocks set without telling anyone (the live tree lags behind it). Use it for saving.
+    juce::ValueTree copyParameterState();
+
+private:
+    void prepareWorkBuffers (int maximumBlockSize);   // prepareToPlay only
+    void scanMidiForPads (const juce::MidiBuffer& midi) noexcept;
+    void writeTriggerSilently (EffectKernelState* effect, float value) noexcept;
+    void publishDisplayData (EffectKernelState* effect) noexcept;
+    void writeSequencerTrigger (EffectKernelState* effect, double value) noexcept;
+    void stopSequencer (EffectKernelState* effect) noexcept;
+
+    // io (2 channels), mid (3) and silence (1), each workBlockSize samples.
+    std::vector<double> workBuffer;
+    int workBlockSize = 0;
+    double sequencerSampleRate = 0.0;   // the rate the current step was counted at
+
+    juce::RangedAudioParameter* const inTrigParameter = valueTreeState.getParameter ("in_trig");
+    std::atomic<float>* const inTrigStateValue = valueTreeState.getRawParameterValue ("in_trig");
+    juce::RangedAudioParameter* const stutterRepeatsParameter = valueTreeState.getParameter ("stutter_repeats");
+    PatternLane* const triggerLane = findPatternLane (patternLanes, "trigger");
+    PatternLane* const repsLane = findPatternLane (patternLanes, "reps");
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VexaAudioProcessor)
 };

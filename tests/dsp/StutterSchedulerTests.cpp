@@ -33,14 +33,14 @@ struct Lanes
         }
     }
 
-    void fill (PatternLane lane, std::vector<double> values)
+    void fill (KernelLane lane, std::vector<double> values)
     {
         auto& b = buffers[static_cast<int> (lane)];
         for (size_t i = 0; i < values.size(); ++i)
             b.writeFrame ((int32_t) i, 0, values[i]);
     }
 
-    void fillAll (PatternLane lane, double value) { fill (lane, std::vector<double> (16, value)); }
+    void fillAll (KernelLane lane, double value) { fill (lane, std::vector<double> (16, value)); }
 };
 
 // The stutter's part of the kernel's sample, without audio: trigger, gap, pattern re-read,
@@ -714,14 +714,14 @@ TEST (StutterPattern, EachRepeatTakesItsFrameOfTheLanes)
     sim.settings.patternMode = 1.0;
     sim.settings.secondSourceEnable = 1.0;
     sim.settings.repeats = 4;
-    sim.lanes.fill (PatternLane::lengthMs, { 10, 20, 30, 40 });
-    sim.lanes.fill (PatternLane::intervalMs, { 0, 5, 0, 7 });
-    sim.lanes.fill (PatternLane::source, { 0, 1, 0, 1 });
-    sim.lanes.fill (PatternLane::direction, { 1, 0, 0.6, 0.5 });
-    sim.lanes.fill (PatternLane::distType, { 2.9, 1, 0, 3 });
-    sim.lanes.fill (PatternLane::filtType, { 5.5, 1, 2, 6 });
-    sim.lanes.fill (PatternLane::wfBias, { 0.1, 0.2, 0.3, 0.4 });
-    sim.lanes.fill (PatternLane::pan, { -1, 0.5, 1, 0 });
+    sim.lanes.fill (KernelLane::lengthMs, { 10, 20, 30, 40 });
+    sim.lanes.fill (KernelLane::intervalMs, { 0, 5, 0, 7 });
+    sim.lanes.fill (KernelLane::source, { 0, 1, 0, 1 });
+    sim.lanes.fill (KernelLane::direction, { 1, 0, 0.6, 0.5 });
+    sim.lanes.fill (KernelLane::distType, { 2.9, 1, 0, 3 });
+    sim.lanes.fill (KernelLane::filtType, { 5.5, 1, 2, 6 });
+    sim.lanes.fill (KernelLane::wfBias, { 0.1, 0.2, 0.3, 0.4 });
+    sim.lanes.fill (KernelLane::pan, { -1, 0.5, 1, 0 });
 
     seedKernelNoiseState (3);
     const std::vector<int> runs = sim.runTriggeredStutter();
@@ -741,14 +741,14 @@ TEST (StutterPattern, RepeatValuesAndTargetsFollowTheLaneFrames)
     sim.settings.secondSourceEnable = 1.0;
     sim.settings.repeats = 4;
     sim.history = { 5000.0, 8000.0, 1440000 };
-    sim.lanes.fill (PatternLane::lengthMs, { 10, 20, 30, 40 });
-    sim.lanes.fill (PatternLane::intervalMs, { 0, 5, 0, 7 });
-    sim.lanes.fill (PatternLane::source, { 0, 1, 0, 1 });
-    sim.lanes.fill (PatternLane::direction, { 1, 0, 0.6, 0.5 });
-    sim.lanes.fill (PatternLane::distType, { 2.9, 1, 0, 3 });
-    sim.lanes.fill (PatternLane::filtType, { 5.5, 1, 2, 6 });
-    sim.lanes.fill (PatternLane::wfBias, { 0.1, 0.2, 0.3, 0.4 });
-    sim.lanes.fill (PatternLane::pan, { -1, 0.5, 1, 0 });
+    sim.lanes.fill (KernelLane::lengthMs, { 10, 20, 30, 40 });
+    sim.lanes.fill (KernelLane::intervalMs, { 0, 5, 0, 7 });
+    sim.lanes.fill (KernelLane::source, { 0, 1, 0, 1 });
+    sim.lanes.fill (KernelLane::direction, { 1, 0, 0.6, 0.5 });
+    sim.lanes.fill (KernelLane::distType, { 2.9, 1, 0, 3 });
+    sim.lanes.fill (KernelLane::filtType, { 5.5, 1, 2, 6 });
+    sim.lanes.fill (KernelLane::wfBias, { 0.1, 0.2, 0.3, 0.4 });
+    sim.lanes.fill (KernelLane::pan, { -1, 0.5, 1, 0 });
 
     struct Expected { double length, source, reverse, dist, filter, wf, pan, gap; };
     const Expected expected[] = {
@@ -791,30 +791,30 @@ TEST (StutterPattern, RepeatValuesAndTargetsFollowTheLaneFrames)
 TEST (StutterPattern, LaneReadsAreHeldToTheParameterRangeAndBadValuesTakeTheDefault)
 {
     Lanes lanes;
-    lanes.fill (PatternLane::lengthMs, { 5, 100, 1e308, nan, -std::numeric_limits<double>::infinity(), 3000.5 });
+    lanes.fill (KernelLane::lengthMs, { 5, 100, 1e308, nan, -std::numeric_limits<double>::infinity(), 3000.5 });
     const std::vector<double> expected = { 10, 100, 3000, 100, 100, 3000 };
     for (size_t i = 0; i < expected.size(); ++i)
-        EXPECT_EQ (lanes.reader.read (PatternLane::lengthMs, (double) i), expected[i]) << i;
+        EXPECT_EQ (lanes.reader.read (KernelLane::lengthMs, (double) i), expected[i]) << i;
 
-    lanes.fill (PatternLane::pitchSt, { -1e308, 1e308, 7 });
-    EXPECT_EQ (lanes.reader.read (PatternLane::pitchSt, 0), -12.0);
-    EXPECT_EQ (lanes.reader.read (PatternLane::pitchSt, 1), 12.0);
-    EXPECT_EQ (lanes.reader.read (PatternLane::pitchSt, 2), 7.0);
+    lanes.fill (KernelLane::pitchSt, { -1e308, 1e308, 7 });
+    EXPECT_EQ (lanes.reader.read (KernelLane::pitchSt, 0), -12.0);
+    EXPECT_EQ (lanes.reader.read (KernelLane::pitchSt, 1), 12.0);
+    EXPECT_EQ (lanes.reader.read (KernelLane::pitchSt, 2), 7.0);
 
     // Frames are held to the lane; a channel outside it reads 0 (then held to the range).
-    lanes.fill (PatternLane::filtCutoff, std::vector<double> (16, 1000.0));
-    lanes.buffers[(int) PatternLane::filtCutoff].writeFrame (15, 0, 4321.0);
-    EXPECT_EQ (lanes.reader.read (PatternLane::filtCutoff, 40.0), 4321.0);
-    EXPECT_EQ (lanes.reader.read (PatternLane::filtCutoff, -3.0), 1000.0);
-    EXPECT_EQ (lanes.reader.read (PatternLane::filtCutoff, nan), 1000.0);
+    lanes.fill (KernelLane::filtCutoff, std::vector<double> (16, 1000.0));
+    lanes.buffers[(int) KernelLane::filtCutoff].writeFrame (15, 0, 4321.0);
+    EXPECT_EQ (lanes.reader.read (KernelLane::filtCutoff, 40.0), 4321.0);
+    EXPECT_EQ (lanes.reader.read (KernelLane::filtCutoff, -3.0), 1000.0);
+    EXPECT_EQ (lanes.reader.read (KernelLane::filtCutoff, nan), 1000.0);
     lanes.reader.channel = 1.0;
-    EXPECT_EQ (lanes.reader.read (PatternLane::filtCutoff, 2.0), 20.0);
-    EXPECT_EQ (lanes.reader.read (PatternLane::pan, 2.0), 0.0);
+    EXPECT_EQ (lanes.reader.read (KernelLane::filtCutoff, 2.0), 20.0);
+    EXPECT_EQ (lanes.reader.read (KernelLane::pan, 2.0), 0.0);
 
     // Every lane's limits hold its own default.
     for (int i = 0; i < patternLaneCount; ++i)
     {
-        const auto& l = patternLaneLimits ((PatternLane) i);
+        const auto& l = patternLaneLimits ((KernelLane) i);
         EXPECT_LE (l.minimum, l.defaultValue) << l.bufferName;
         EXPECT_GE (l.maximum, l.defaultValue) << l.bufferName;
     }
@@ -832,9 +832,9 @@ TEST (StutterPattern, NaNAndHugeLaneValuesStillEndTheStutter)
             Simulator sim;
             sim.settings.patternMode = 1.0;
             sim.settings.repeats = 16;
-            sim.lanes.fillAll (PatternLane::lengthMs, 10.0);
-            sim.lanes.fillAll (PatternLane::intervalMs, 1.0);
-            sim.lanes.fillAll ((PatternLane) lane, value);
+            sim.lanes.fillAll (KernelLane::lengthMs, 10.0);
+            sim.lanes.fillAll (KernelLane::intervalMs, 1.0);
+            sim.lanes.fillAll ((KernelLane) lane, value);
 
             int samples = 0;
             sim.step (0.0);
@@ -844,7 +844,7 @@ TEST (StutterPattern, NaNAndHugeLaneValuesStillEndTheStutter)
                 sim.step (1.0);
                 ++samples;
             }
-            EXPECT_EQ (sim.scheduler.repeatActive, 0.0) << patternLaneLimits ((PatternLane) lane).bufferName << " = " << value;
+            EXPECT_EQ (sim.scheduler.repeatActive, 0.0) << patternLaneLimits ((KernelLane) lane).bufferName << " = " << value;
             // 16 repeats of at most 3 s each, with intervals of at most 1 s, at 1 kHz.
             EXPECT_LE (samples, 16 * 4000 + 100);
         }

@@ -1,0 +1,150 @@
+#pragma once
+#include <JuceHeader.h>
+#include <array>
+#include <atomic>
+#include <map>
+#include <memory>
+
+// One sequencer lane: 21 rows by 16 steps of floats in the lane's own units. Only row 0
+// reaches the effect kernel (its lane buffers are 16 frames of one channel).
+//
+// Threads: cells and dirty are atomics. A writer stores the cells first and then sets dirty;
+// the audio thread clears dirty by exchange before it copies, so a change made meanwhile
+// reaches the kernel at the next block at the latest.
+struct PatternLane
+{
+    static constexpr int numRows = 21;
+    static constexpr int numSteps = 16;
+    static constexpr int numCells = numRows * numSteps;
+
+    explicit PatternLane (juce::String bufferName) : kernelBufferName (std::move (bufferName))
+    {
+        for (auto& cell : values)
+            cell.store (0.0f, std::memory_order_relaxed);
+    }
+
+    // Cell index = step + row * 16, or -1 when row or step is out of range (negatives too).
+    static int cellIndex (int row, int step) noexcept
+    {
+        if ((unsigned) row >= (unsigned) numRows || (unsigned) step >= (unsigned) numSteps)
+            return -1;
+        return step + row * numSteps;
+    }
+
+    float getValue (int row, int step) const noexcept
+    {
+        const auto index = cellIndex (row, step);
+        return index < 0 ? 0.0f : values[(size_t) index].load (std::memory_order_relaxed);
+    }
+
+    // Stores the value, then marks the lane dirty. False (and nothing changed) when out of range.
+    bool setValue (int row, int step, float value) noexcept
+    {
+        const auto index = cellIndex (row, step);
+        if (index < 0)
+            return false;
+        values[(size_t) index].store (value, std::memory_order_relaxed);
+        dirty.store (true, std::memory_order_release);
+        return true;
+    }
+
+    std::array<std::atomic<float>, numCells> values;
+    std::atomic<bool> dirty { true };
+    const juce::String kernelBufferName;   // empty for "trigger", "preset" and "reps"
+
+    JUCE_DECLARE_NON_COPYABLE (PatternLane)
+};
+
+struct LaneKernelBufferName
+{
+    const char* laneId;
+    const char* kernelBufferName;   // empty: the lane feeds no kernel buffer
+};
+
+// The 24 lanes in creation order with the effect-kernel buffer each feeds.
+extern const std::array<LaneKernelBufferName, 24> laneKernelBufferNames;
+
+// Lane id -> lane, ordered by code point. Built once and never restructured, so any thread
+// may look lanes up without a lock.
+using PatternLaneMap = std::map<juce::String, std::shared_ptr<PatternLane>>;
+
+// All 24 lanes, cells 0.0, each dirty.
+PatternLaneMap makePatternLanes();
+
+// Null when no lane has that id.
+PatternLane* findPatternLane (const PatternLaneMap& lanes, const juce::String& laneId);
+
+// 0.0 for an unknown lane or an out-of-range row or step.
+float getPatternLaneValue (const PatternLaneMap& lanes, const juce::String& laneId, int row, int step);
+
+// Stores and marks dirty; does nothing for an unknown lane or an out-of-range row or step.
+void setPatternLaneValue (const PatternLaneMap& lanes, const juce::String& laneId, int row, int step, float value);
+
+void markAllPatternLanesDirty (const PatternLaneMap& lanes);
+
+// Audio thread. For each lane with a kernel buffer whose dirty flag was set (cleared by
+// exchange): getBuffer (const char* name, double*& samples, int& frames) is asked for the
+// buffer and cells 0 .. min(336, frames) - 1 are written into it. A buffer the kernel does
+// not know still clears the flag. Returns the number of lanes written. Allocates nothing.
+template <typename GetBuffer>
+int pushDirtyPatternLanes (const PatternLaneMap& lanes, GetBuffer&& getBuffer)
+{
+    int written = 0;
+    for (const auto& entry : lanes)
+    {
+        auto& lane = *entry.second;
+        if (lane.kernelBufferName.isEmpty())
+            continue;
+        if (! lane.dirty.exchange (false, std::memory_order_acq_rel))
+            continue;
+
+        double* samples = nullptr;
+        int frames = 0;
+        getBuffer (lane.kernelBufferName.toRawUTF8(), samples, frames);
+        if (samples == nullptr || frames <= 0)
+            continue;
+
+        const auto count = juce::jmin (PatternLane::numCells, frames);
+        for (int i = 0; i < count; ++i)
+            samples[i] = (double) lane.values[(size_t) i].load (std::memory_order_relaxed);
+        ++written;
+    }
+    return written;
+}
+
+//==============================================================================
+// One sequencer step's pattern preset: its name ("Empty" when none) and the first 16 values
+// of each lane the preset holds.
+using StepSlotLaneValues = std::map<juce::String, std::array<float, PatternLane::numSteps>>;
+
+struct StepSlot
+{
+    juce::String presetName { "Empty" };
+    StepSlotLaneValues laneValues;
+};
+
+static constexpr int numStepSlots = 16;
+using StepSlotArray = std::array<StepSlot, numStepSlots>;
+
+// Every access to the 16 step slots holds the spin lock only for a short read or a swap;
+// replaced names and maps are released after the lock is let go, never under it.
+// Out-of-range steps are ignored (reads give "Empty" / false).
+namespace StepSlots
+{
+    // A copy of the name (message thread, state saving).
+    juce::String getPresetName (const StepSlotArray& slots, const juce::SpinLock& lock, int step);
+
+    // Audio-thread safe: compares in place, allocates nothing.
+    bool isEmpty (const StepSlotArray& slots, const juce::SpinLock& lock, int step);
+
+    // Renames the slot; its lane values stay (the pattern panel's CLEAR uses "Empty").
+    void setPresetName (StepSlotArray& slots, const juce::SpinLock& lock, int step, const juce::String& name);
+
+    // Replaces name and lane values (the pattern-preset loader builds the map outside the lock).
+    void assign (StepSlotArray& slots, const juce::SpinLock& lock, int step,
+                 const juce::String& name, StepSlotLaneValues laneValues);
+
+    // Audio thread: row 0 of every lane the slot names := its 16 values, then that lane is
+    // marked dirty. Lanes the slot does not name keep their values. Allocates nothing.
+    void applyToLanes (const StepSlotArray& slots, const juce::SpinLock& lock, int step, const PatternLaneMap& lanes);
+}

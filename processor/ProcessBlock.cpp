@@ -1,0 +1,254 @@
+#include "PluginProcessor.h"
+#include "dsp/EffectKernel.h"
+#include "dsp/EffectKernelParams.h"
+#include "dsp/ReverbKernel.h"
+#include <cmath>
+#include <optional>
+
+// One host block: MIDI pads, trigger requests, host tempo, the sequencer and lanes, both
+// kernels and the display hand-off. Nothing here allocates, does I/O or takes a lock other
+// than windowDisplayLock (while the editor is open) and the step-slot spin lock.
+
+namespace
+{
+enum WorkChannel { ioLeft, ioRight, midLeft, midRight, midSend, silence, numWorkChannels };
+
+// Larger host blocks are processed in pieces; this bounds the work memory.
+constexpr int maximumWorkBlockSize = 32768;
+
+constexpr int firstPadNote = 36, lastPadNote = 51, firstTriggerNote = 48;
+} // namespace
+
+void VexaAudioProcessor::prepareWorkBuffers (int maximumBlockSize)
+{
+    workBlockSize = 0;
+    const auto size = juce::jlimit (0, maximumWorkBlockSize, maximumBlockSize);
+    if (size <= 0)
+        return;
+
+    try
+    {
+        workBuffer.assign ((size_t) size * numWorkChannels, 0.0);
+        workBlockSize = size;
+    }
+    catch (...)
+    {
+        // Without work buffers blocks pass through unchanged.
+        workBuffer = {};
+    }
+}
+
+void VexaAudioProcessor::writeTriggerSilently (EffectKernelState* effect, float value) noexcept
+{
+    EffectKernel::setParameter (effect, EffectKernelParam::in_trig, (double) value, nullptr);
+
+    // The parameter and the parameter state's cached value move together, so a later change to
+    // another value is never swallowed as "unchanged"; neither host nor listeners are told.
+    if (inTrigParameter != nullptr)
+        inTrigParameter->setValue (inTrigParameter->convertTo0to1 (value));
+    if (inTrigStateValue != nullptr)
+        inTrigStateValue->store (value);
+}
+
+juce::ValueTree VexaAudioProcessor::copyParameterState()
+{
+    auto copy = valueTreeState.copyState();
+
+    // Written into the copy only: setting the live tree would push the value back into the
+    // parameter and race a newer block write.
+    if (inTrigStateValue != nullptr)
+    {
+        auto inTrig = copy.getChildWithProperty ("id", "in_trig");
+        if (inTrig.isValid())
+            inTrig.setProperty ("value", inTrigStateValue->load(), nullptr);
+    }
+    return copy;
+}
+
+void VexaAudioProcessor::scanMidiForPads (const juce::MidiBuffer& midi) noexcept
+{
+    for (const auto event : midi)
+    {
+        if (event.numBytes < 2 || event.data == nullptr)
+            continue;
+
+        const auto status = event.data[0] & 0xf0;
+        const int note = event.data[1];
+        const int velocity = event.numBytes >= 3 ? event.data[2] : 0;
+
+        if (status == 0x90 && velocity > 0)
+        {
+            if (note >= firstPadNote && note <= lastPadNote)
+            {
+                snapshotSystem.pendingRecall.store (note - firstPadNote);
+                if (note >= firstTriggerNote)
+                    snapshotSystem.triggerOnRequested.store (true, std::memory_order_release);
+            }
+        }
+        else if (status == 0x80 || status == 0x90)
+        {
+            if (note >= firstTriggerNote && note <= lastPadNote)
+                snapshotSystem.triggerOffRequested.store (true, std::memory_order_release);
+        }
+    }
+}
+
+void VexaAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
+{
+    scanMidiForPads (midi);
+
+    const int numSamples = buffer.getNumSamples();
+    auto* effect = effectKernel.load (std::memory_order_acquire);
+    if (numSamples <= 0 || effect == nullptr || reverbKernel == nullptr || workBlockSize <= 0)
+        return;
+
+    applyPendingKernelWrites();
+
+    if (snapshotSystem.triggerOnRequested.exchange (false, std::memory_order_acquire))
+        writeTriggerSilently (effect, 1.0f);
+    if (snapshotSystem.triggerOffRequested.exchange (false, std::memory_order_acquire))
+        writeTriggerSilently (effect, 0.0f);
+
+    if (snapshotTriggerCountdown.load() > 0)
+    {
+        auto left = snapshotTriggerCountdown.fetch_sub (numSamples) - numSamples;
+        if (left < 1)
+        {
+            writeTriggerSilently (effect, 0.0f);
+            snapshotTriggerCountdown.compare_exchange_strong (left, 0);   // a re-armed pulse survives
+        }
+    }
+
+    juce::ScopedNoDenormals noDenormals;
+
+    double sequencerBpm = 120.0;
+    if (auto* head = getPlayHead())
+    {
+        if (const auto position = head->getPosition())
+        {
+            const auto bpm = position->getBpm().orFallback (120.0);
+            if (bpm > 0.0)
+            {
+                EffectKernel::setParameter (effect, EffectKernelParam::host_tempo, bpm, nullptr);
+                sequencerBpm = bpm;
+            }
+        }
+    }
+
+    const int numInputs = juce::jmin (getTotalNumInputChannels(), buffer.getNumChannels());
+    const int numOutputs = juce::jmin (getTotalNumOutputChannels(), buffer.getNumChannels());
+    double* work[numWorkChannels];
+    for (int c = 0; c < numWorkChannels; ++c)
+        work[c] = workBuffer.data() + (size_t) c * (size_t) workBlockSize;
+
+    for (int start = 0; start < numSamples; start += workBlockSize)
+    {
+        const int n = juce::jmin (workBlockSize, numSamples - start);
+
+        for (int c = 0; c < 2; ++c)
+        {
+            auto* io = work[ioLeft + c];
+            if (c < numInputs)
+            {
+                const auto* input = buffer.getReadPointer (c, start);
+                for (int i = 0; i < n; ++i)
+                {
+                    // A non-finite sample from upstream would poison the histories and the
+                    // reverb's feedback until the next prepare.
+                    const auto x = (double) input[i];
+                    io[i] = std::isfinite (x) ? x : 0.0;
+                }
+            }
+            else
+            {
+                std::fill (io, io + n, 0.0);
+            }
+        }
+        if (numInputs < 2)
+            std::copy (work[ioLeft], work[ioLeft] + n, work[ioRight]);
+        std::fill (work[silence], work[silence] + n, 0.0);
+
+        tickSequencer (n, sequencerBpm);
+        pushDirtyLanesToKernel();
+
+        {
+            std::optional<juce::ScopedLock> displayLock;
+            const bool publish = visualiserActive.load (std::memory_order_acquire);
+            if (publish)
+                displayLock.emplace (windowDisplayLock);
+
+            double* effectIns[] { work[ioLeft], work[ioRight], work[silence], work[silence] };
+            double* effectOuts[] { work[midLeft], work[midRight], work[midSend] };
+            if (EffectKernel::perform (effect, effectIns, 4, effectOuts, 3, n) != ok)
+                for (int c = midLeft; c <= midSend; ++c)
+                    std::fill (work[c], work[c] + n, 0.0);
+
+            if (publish)
+                publishDisplayData (effect);
+        }
+
+        double* reverbIns[] { work[midLeft], work[midRight], work[midSend] };
+        double* reverbOuts[] { work[ioLeft], work[ioRight] };
+        if (ReverbKernel::perform (reverbKernel, reverbIns, 3, reverbOuts, 2, n) != ok)
+            for (int c = ioLeft; c <= ioRight; ++c)
+                std::fill (work[c], work[c] + n, 0.0);
+
+        for (int c = 0; c < numOutputs; ++c)
+        {
+            auto* output = buffer.getWritePointer (c, start);
+            if (c < 2)
+                for (int i = 0; i < n; ++i)
+                    output[i] = (float) work[ioLeft + c][i];
+            else
+                std::fill (output, output + n, 0.0f);
+        }
+    }
+}
+
+// Called with windowDisplayLock held.
+void VexaAudioProcessor::publishDisplayData (EffectKernelState* effect) noexcept
+{
+    stutterBufferPosition = 0;
+
+    double* samples = nullptr;
+    int32_t frames = 0;
+    EffectKernel::getDataBuffer (effect, "stutter_buffer", samples, frames);
+    if (samples != nullptr)
+    {
+        stutterBuffer = samples;
+        stutterBufferSize = (int) frames;
+    }
+
+    samples = nullptr;
+    frames = 0;
+    EffectKernel::getDataBuffer (effect, "window_display_buffer", samples, frames);
+    if (samples != nullptr && frames > 0)
+    {
+        // Sized at construction; never resized here.
+        const auto count = juce::jmin ((size_t) frames, windowDisplayBuffer.size());
+        for (size_t i = 0; i < count; ++i)
+            windowDisplayBuffer[i] = (float) samples[i];
+    }
+}
+
+//==============================================================================
+void VexaAudioProcessor::copyWindowDisplayBuffer (std::vector<float>& destination)
+{
+    const juce::ScopedLock lock (windowDisplayLock);
+    destination = windowDisplayBuffer;
+}
+
+void VexaAudioProcessor::setVisualiserActive (bool shouldBeActive)
+{
+    visualiserActive.store (shouldBeActive, std::memory_order_release);
+    if (! shouldBeActive)
+        withdrawStutterHistory();
+}
+
+void VexaAudioProcessor::withdrawStutterHistory()
+{
+    const juce::ScopedLock lock (windowDisplayLock);
+    stutterBuffer = nullptr;
+    stutterBufferSize = 0;
+    stutterBufferPosition = 0;
+}

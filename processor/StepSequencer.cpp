@@ -1,0 +1,189 @@
+#include "PluginProcessor.h"
+#include "dsp/EffectKernel.h"
+#include "dsp/EffectKernelParams.h"
+#include <iterator>
+
+// The pattern lanes and the step sequencer that plays the 16 step slots on the host's tempo.
+
+namespace
+{
+constexpr double stepSlotLeadSeconds = 0.02;   // a step's slot is loaded 20 ms before it ends
+constexpr double triggerPulseSeconds = 0.01;
+
+int barsForStepCode (int code) noexcept
+{
+    static constexpr int bars[] { 1, 2, 4, 6, 8, 16, 32, 64 };
+    return (unsigned) code < (unsigned) std::size (bars) ? bars[code] : 1;
+}
+
+float laneCell (const PatternLane* lane, int step) noexcept
+{
+    return lane != nullptr ? lane->getValue (0, step) : 0.0f;
+}
+} // namespace
+
+//==============================================================================
+float VexaAudioProcessor::getLaneValue (const juce::String& laneId, int row, int step) const
+{
+    return getPatternLaneValue (patternLanes, laneId, row, step);
+}
+
+void VexaAudioProcessor::setLaneValue (const juce::String& laneId, int row, int step, float value)
+{
+    setPatternLaneValue (patternLanes, laneId, row, step, value);
+}
+
+void VexaAudioProcessor::pushDirtyLanesToKernel()
+{
+    auto* effect = effectKernel.load (std::memory_order_acquire);
+    if (effect == nullptr)
+        return;
+
+    pushDirtyPatternLanes (patternLanes, [effect] (const char* name, double*& samples, int& frames) {
+        int32_t count = 0;
+        EffectKernel::getDataBuffer (effect, name, samples, count);
+        frames = (int) count;
+    });
+}
+
+void VexaAudioProcessor::applyStepSlot (int step)
+{
+    StepSlots::applyToLanes (stepSlots, stepSlotLock, step, patternLanes);
+}
+
+//==============================================================================
+void VexaAudioProcessor::setSequencerRunning (bool shouldRun)
+{
+    sequencerRequest.store (shouldRun ? SequencerRequest::start : SequencerRequest::stop);
+}
+
+double VexaAudioProcessor::getStepLengthSamples (int triggerCode, double bpm, double sampleRate)
+{
+    const auto tempo = bpm > 0.1 ? bpm : 120.0;
+    return 240.0 / tempo * (double) barsForStepCode (triggerCode) * sampleRate;
+}
+
+double VexaAudioProcessor::getStepTimeRemainingMs() const
+{
+    const auto length = stepLengthSamples.load (std::memory_order_relaxed);
+    const auto rate = kernelSampleRate.load (std::memory_order_relaxed);
+    if (length <= 0.001 || rate <= 0.0)
+        return 0.0;
+    return juce::jmax (0.0, length - samplesIntoStep.load (std::memory_order_relaxed)) / rate * 1000.0;
+}
+
+void VexaAudioProcessor::writeSequencerTrigger (EffectKernelState* effect, double value) noexcept
+{
+    if (effect != nullptr)
+        EffectKernel::setParameter (effect, EffectKernelParam::in_trig, value, nullptr);
+}
+
+void VexaAudioProcessor::stopSequencer (EffectKernelState* effect) noexcept
+{
+    sequencerRunning.store (false);
+    stopPending = false;
+    triggerPulseActive = false;
+    writeSequencerTrigger (effect, 0.0);
+
+    // The steps wrote their repeat counts into the kernel only: hand it back to the parameter.
+    if (effect != nullptr && stutterRepeatsParameter != nullptr)
+    {
+        const auto& range = stutterRepeatsParameter->getNormalisableRange();
+        EffectKernel::setParameter (effect, EffectKernelParam::stutter_repeats,
+                                    (double) range.convertFrom0to1 (stutterRepeatsParameter->getValue()), nullptr);
+    }
+}
+
+void VexaAudioProcessor::tickSequencer (int numSamples, double bpm)
+{
+    auto* effect = effectKernel.load (std::memory_order_acquire);
+    const auto sampleRate = kernelSampleRate.load (std::memory_order_relaxed);
+
+    // After a prepare at another rate the step keeps its place in musical time.
+    if (sampleRate > 0.0 && sequencerSampleRate > 0.0 && sampleRate != sequencerSampleRate)
+    {
+        const auto ratio = sampleRate / sequencerSampleRate;
+        samplesIntoStep.store (samplesIntoStep.load() * ratio);
+        stepLengthSamples.store (stepLengthSamples.load() * ratio);
+        triggerPulseSamples = juce::roundToInt ((double) triggerPulseSamples * ratio);
+    }
+    if (sampleRate > 0.0)
+        sequencerSampleRate = sampleRate;
+
+    switch (sequencerRequest.exchange (SequencerRequest::none))
+    {
+        case SequencerRequest::start:
+            sequencerRunning.store (true);
+            stopPending = false;
+            currentStep.store (0);
+            samplesIntoStep.store (0.0);
+            stepSlotApplied = false;
+            triggerPulseActive = false;
+            writeSequencerTrigger (effect, 0.0);
+            stepLengthSamples.store (getStepLengthSamples (juce::roundToInt (laneCell (triggerLane, 0)), bpm, sampleRate));
+            break;
+
+        case SequencerRequest::stop:
+            stopSequencer (effect);
+            break;
+
+        case SequencerRequest::none:
+            break;
+    }
+
+    if (stopPending && ! triggerPulseActive)
+    {
+        stopSequencer (effect);
+        return;
+    }
+
+    if (! sequencerRunning.load() || effect == nullptr)
+        return;
+
+    if (triggerPulseActive)
+    {
+        triggerPulseSamples += numSamples;
+        if ((double) triggerPulseSamples > sampleRate * triggerPulseSeconds)
+        {
+            writeSequencerTrigger (effect, 0.0);
+            triggerPulseActive = false;
+        }
+    }
+
+    auto counted = samplesIntoStep.load() + (double) numSamples;
+    samplesIntoStep.store (counted);
+    const auto length = stepLengthSamples.load();
+    const auto step = currentStep.load();
+
+    if (! stepSlotApplied && counted >= juce::jmax (length - sampleRate * stepSlotLeadSeconds, 0.0))
+    {
+        applyStepSlot (step);
+        const auto reps = laneCell (repsLane, step);
+        EffectKernel::setParameter (effect, EffectKernelParam::stutter_repeats, (double) (juce::roundToInt (reps) + 2), nullptr);
+        stepSlotApplied = true;
+    }
+
+    if (counted >= length)
+    {
+        writeSequencerTrigger (effect, 1.0);
+        triggerPulseActive = true;
+        triggerPulseSamples = 0;
+
+        const auto next = (step + 1) % numStepSlots;
+        currentStep.store (next);
+
+        if (StepSlots::isEmpty (stepSlots, stepSlotLock, next))
+        {
+            stopPending = true;
+            samplesIntoStep.store (0.0);
+        }
+        else
+        {
+            // The overshoot past the boundary counts towards the next step, so the steps
+            // stay on the host's tempo; triggers stay quantised to blocks.
+            stepLengthSamples.store (getStepLengthSamples (juce::roundToInt (laneCell (triggerLane, next)), bpm, sampleRate));
+            stepSlotApplied = false;
+            samplesIntoStep.store (counted - length);
+        }
+    }
+}

@@ -1,0 +1,210 @@
+// Block processing must not touch the heap: this program replaces the global allocation
+// functions and counts every allocation and release made by the counting thread.
+#include "BlockTestSupport.h"
+#include <cstdlib>
+#include <new>
+
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+ #define VEXA_COUNT_ALLOCATIONS 0   // the sanitizers own the allocator
+#elif defined(__has_feature)
+ #if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+  #define VEXA_COUNT_ALLOCATIONS 0
+ #endif
+#endif
+#ifndef VEXA_COUNT_ALLOCATIONS
+ #define VEXA_COUNT_ALLOCATIONS 1
+#endif
+
+namespace
+{
+std::atomic<long> allocations { 0 };
+std::atomic<long> releases { 0 };
+thread_local bool counting = false;
+
+struct ScopedCount
+{
+    ScopedCount()
+    {
+        allocations = 0;
+        releases = 0;
+        counting = true;
+    }
+    ~ScopedCount() { counting = false; }
+};
+} // namespace
+
+#if VEXA_COUNT_ALLOCATIONS
+extern "C" void* __libc_malloc (size_t);
+extern "C" void* __libc_calloc (size_t, size_t);
+extern "C" void* __libc_realloc (void*, size_t);
+extern "C" void __libc_free (void*);
+extern "C" void* __libc_memalign (size_t, size_t);
+
+// The C allocator too: the framework's containers allocate through it.
+extern "C" void* malloc (size_t size)
+{
+    if (counting)
+        ++allocations;
+    return __libc_malloc (size);
+}
+
+extern "C" void* calloc (size_t count, size_t size)
+{
+    if (counting)
+        ++allocations;
+    return __libc_calloc (count, size);
+}
+
+extern "C" void* realloc (void* block, size_t size)
+{
+    if (counting)
+        ++allocations;
+    return __libc_realloc (block, size);
+}
+
+extern "C" void free (void* block)
+{
+    if (counting && block != nullptr)
+        ++releases;
+    __libc_free (block);
+}
+
+namespace
+{
+void* allocate (std::size_t size, std::size_t alignment = 0) noexcept
+{
+    if (counting)
+        ++allocations;
+    if (size == 0)
+        size = 1;
+    return alignment > alignof (std::max_align_t) ? __libc_memalign (alignment, size) : __libc_malloc (size);
+}
+
+void* allocateOrThrow (std::size_t size, std::size_t alignment = 0)
+{
+    if (auto* block = allocate (size, alignment))
+        return block;
+    throw std::bad_alloc();
+}
+
+void release (void* block) noexcept
+{
+    if (counting && block != nullptr)
+        ++releases;
+    __libc_free (block);
+}
+} // namespace
+
+void* operator new (std::size_t size)                                       { return allocateOrThrow (size); }
+void* operator new[] (std::size_t size)                                     { return allocateOrThrow (size); }
+void* operator new (std::size_t size, const std::nothrow_t&) noexcept       { return allocate (size); }
+void* operator new[] (std::size_t size, const std::nothrow_t&) noexcept     { return allocate (size); }
+void* operator new (std::size_t size, std::align_val_t a)                   { return allocateOrThrow (size, (std::size_t) a); }
+void* operator new[] (std::size_t size, std::align_val_t a)                 { return allocateOrThrow (size, (std::size_t) a); }
+void* operator new (std::size_t size, std::align_val_t a, const std::nothrow_t&) noexcept   { return allocate (size, (std::size_t) a); }
+void* operator new[] (std::size_t size, std::align_val_t a, const std::nothrow_t&) noexcept { return allocate (size, (std::size_t) a); }
+void operator delete (void* block) noexcept                                 { release (block); }
+void operator delete[] (void* block) noexcept                               { release (block); }
+void operator delete (void* block, std::size_t) noexcept                    { release (block); }
+void operator delete[] (void* block, std::size_t) noexcept                  { release (block); }
+void operator delete (void* block, const std::nothrow_t&) noexcept          { release (block); }
+void operator delete[] (void* block, const std::nothrow_t&) noexcept        { release (block); }
+void operator delete (void* block, std::align_val_t) noexcept               { release (block); }
+void operator delete[] (void* block, std::align_val_t) noexcept             { release (block); }
+void operator delete (void* block, std::size_t, std::align_val_t) noexcept  { release (block); }
+void operator delete[] (void* block, std::size_t, std::align_val_t) noexcept { release (block); }
+#endif
+
+using namespace blocktest;
+
+TEST (AllocationCounting, SeesAllocationsOfTheCountingThreadOnly)
+{
+#if ! VEXA_COUNT_ALLOCATIONS
+    GTEST_SKIP() << "sanitizer build";
+#endif
+    long seen = 0;
+    {
+        ScopedCount count;
+        auto* a = new int (3);
+        delete a;
+        void* b = std::malloc (16);
+        std::free (b);
+        juce::String text ("not a literal kept as is");
+        text << 42;
+        seen = allocations.load();
+        EXPECT_EQ (releases.load(), 2);
+    }
+    EXPECT_GE (seen, 3);
+}
+
+TEST (AllocationCounting, BlockProcessingAllocatesAndReleasesNothing)
+{
+#if ! VEXA_COUNT_ALLOCATIONS
+    GTEST_SKIP() << "sanitizer build";
+#endif
+    constexpr double rate = 48000;
+    constexpr int prepared = 512;
+
+    VexaAudioProcessor p;
+    FakePlayHead head;
+    head.bpm = 300.0;   // one bar: 75 blocks, so the run crosses every step
+    p.setPlayHead (&head);
+    prepare (p, rate, prepared);
+    p.setVisualiserActive (true);
+
+    StepSlotLaneValues values;
+    values["pitch"].fill (3.0f);
+    values["cutoff"].fill (800.0f);
+    for (int s = 0; s < 16; ++s)
+    {
+        assignStep (p, s, "Step " + juce::String (s), values);
+        p.setLaneValue ("reps", 0, s, (float) (s % 15));
+    }
+    setParameter (p, "stutter_enable", 1.0f);
+    setParameter (p, "stutter_trigger_source", 1.0f);
+    setParameter (p, "stutter_pattern_mode", 1.0f);
+    p.setSequencerRunning (true);
+
+    // Everything a block can meet, built before counting starts.
+    const int sizes[] { 512, 64, 1300, 0, 512, 300 };
+    std::vector<juce::AudioBuffer<float>> buffers;
+    for (int size : sizes)
+        buffers.emplace_back (2, size);
+    std::vector<juce::MidiBuffer> midi (8);
+    midi[1] = midiOf ({ juce::MidiMessage::noteOn (1, 49, (juce::uint8) 100) });
+    midi[3] = midiOf ({ juce::MidiMessage::noteOff (1, 49) });
+    midi[5] = midiOf ({ juce::MidiMessage::noteOn (2, 38, (juce::uint8) 90), juce::MidiMessage::noteOn (1, 50, (juce::uint8) 1),
+                        juce::MidiMessage::noteOff (1, 50) });
+    const juce::String padId ("active_snapshot"), laneId ("size"), tempoId ("host_tempo");
+    std::vector<float> window (1024);
+
+    ScopedCount count;
+    for (int b = 0; b < 1400; ++b)
+    {
+        auto& buffer = buffers[(size_t) b % buffers.size()];
+        for (int c = 0; c < 2; ++c)
+            for (int i = 0; i < buffer.getNumSamples(); ++i)
+                buffer.setSample (c, i, (b == 7 && i == 3) ? std::numeric_limits<float>::quiet_NaN()
+                                                           : 0.3f * (float) std::sin (0.01 * (double) (i + b)));
+        if (b % 97 == 0)
+            p.parameterChanged (padId, (float) (12 + (b / 97) % 4));   // host automation on the audio thread
+        if (b % 13 == 0)
+            p.parameterChanged (tempoId, 100.0f + (float) (b % 50));
+        p.setLaneValue (laneId, 0, b % 16, (float) b);
+        if (b == 700)
+            p.setVisualiserActive (false);
+        if (b == 900)
+            p.setVisualiserActive (true);
+
+        p.processBlock (buffer, midi[(size_t) b % midi.size()]);
+    }
+    const auto allocated = allocations.load();
+    const auto released = releases.load();
+    counting = false;
+
+    EXPECT_EQ (allocated, 0);
+    EXPECT_EQ (released, 0);
+    EXPECT_GT (p.currentStep.load() + (p.sequencerRunning.load() ? 16 : 0), 0);
+    p.copyWindowDisplayBuffer (window);
+    p.setPlayHead (nullptr);
+}

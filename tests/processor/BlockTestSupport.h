@@ -1,0 +1,77 @@
+// Shared helpers for the block-processing, sequencer, allocation and threading tests.
+#pragma once
+#include <gtest/gtest.h>
+#include "processor/PluginProcessor.h"
+#include "dsp/EffectKernel.h"
+#include "dsp/EffectKernelState.h"
+#include "dsp/KernelNoise.h"
+#include <optional>
+
+namespace blocktest
+{
+// A play head that answers with or without a position, with or without a tempo.
+struct FakePlayHead : juce::AudioPlayHead
+{
+    bool hasPosition = true;
+    std::optional<double> bpm;
+
+    juce::Optional<PositionInfo> getPosition() const override
+    {
+        if (! hasPosition)
+            return {};
+        PositionInfo info;
+        if (bpm.has_value())
+            info.setBpm (*bpm);
+        return info;
+    }
+};
+
+inline void prepare (VexaAudioProcessor& p, double sampleRate, int blockSize)
+{
+    p.setRateAndBufferSizeDetails (sampleRate, blockSize);
+    p.prepareToPlay (sampleRate, blockSize);
+}
+
+inline EffectKernelState& kernel (VexaAudioProcessor& p)
+{
+    auto* state = p.getEffectKernel();
+    EXPECT_NE (state, nullptr);
+    return *state;
+}
+
+inline void setParameter (VexaAudioProcessor& p, const juce::String& id, float value)
+{
+    auto* parameter = p.getValueTreeState().getParameter (id);
+    ASSERT_NE (parameter, nullptr) << id;
+    parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
+}
+
+inline float parameterValue (VexaAudioProcessor& p, const juce::String& id)
+{
+    auto* parameter = p.getValueTreeState().getParameter (id);
+    return parameter->convertFrom0to1 (parameter->getValue());
+}
+
+// A deterministic test signal: a 220 Hz sine on the left and 330 Hz on the right.
+inline void fillSignal (juce::AudioBuffer<float>& buffer, int64_t firstSample, double sampleRate)
+{
+    for (int c = 0; c < buffer.getNumChannels(); ++c)
+        for (int i = 0; i < buffer.getNumSamples(); ++i)
+            buffer.setSample (c, i, 0.5f * (float) std::sin (2.0 * juce::MathConstants<double>::pi * (c == 0 ? 220.0 : 330.0)
+                                                            * (double) (firstSample + i) / sampleRate));
+}
+
+inline juce::MidiBuffer midiOf (std::initializer_list<juce::MidiMessage> messages)
+{
+    juce::MidiBuffer midi;
+    int position = 0;
+    for (auto& m : messages)
+        midi.addEvent (m, position++);
+    return midi;
+}
+
+inline void assignStep (VexaAudioProcessor& p, int step, const juce::String& name = "Groove", StepSlotLaneValues values = {})
+{
+    StepSlots::assign (p.stepSlots, p.stepSlotLock, step, name, std::move (values));
+}
+} // namespace blocktest

@@ -1,0 +1,243 @@
+// Pattern lanes and step slots on their own, pushed into stand-in kernel buffers.
+#include <gtest/gtest.h>
+#include "processor/PatternLanes.h"
+
+namespace
+{
+// Stand-in for the effect kernel's lane buffers: 16 frames each, by name.
+struct FakeKernelBuffers
+{
+    FakeKernelBuffers (int framesPerBuffer = 16)
+    {
+        for (const auto& entry : laneKernelBufferNames)
+            if (*entry.kernelBufferName != 0)
+                buffers[entry.kernelBufferName].assign ((size_t) framesPerBuffer, -1.0);
+    }
+
+    int push (const PatternLaneMap& lanes)
+    {
+        return pushDirtyPatternLanes (lanes, [this] (const char* name, double*& samples, int& frames) {
+            requested.push_back (name);
+            auto found = buffers.find (name);
+            if (found == buffers.end())
+                return;
+            samples = found->second.data();
+            frames = (int) found->second.size();
+        });
+    }
+
+    std::map<std::string, std::vector<double>> buffers;
+    std::vector<std::string> requested;
+};
+
+int countDirty (const PatternLaneMap& lanes)
+{
+    int dirty = 0;
+    for (auto& entry : lanes)
+        dirty += entry.second->dirty.load() ? 1 : 0;
+    return dirty;
+}
+
+void clearDirty (const PatternLaneMap& lanes)
+{
+    for (auto& entry : lanes)
+        entry.second->dirty = false;
+}
+} // namespace
+
+TEST (PatternLanes, TwentyFourLanesInCodePointOrderAllDirtyAndZero)
+{
+    auto lanes = makePatternLanes();
+    const juce::StringArray expected { "bend", "bias", "cutoff", "depth", "direction", "dist_mix", "dist_type", "duration",
+                                       "filter", "fm", "interval", "pan", "pitch", "preset", "q", "reps", "reverb",
+                                       "size", "source", "start", "trigger", "v_depth", "v_rate", "vowel" };
+    juce::StringArray ids;
+    for (auto& entry : lanes)
+        ids.add (entry.first);
+    EXPECT_EQ (ids, expected);
+    EXPECT_EQ (countDirty (lanes), 24);
+
+    for (auto& entry : lanes)
+        for (int cell = 0; cell < PatternLane::numCells; ++cell)
+            ASSERT_EQ (entry.second->values[(size_t) cell].load(), 0.0f);
+
+    EXPECT_EQ (findPatternLane (lanes, "cutoff")->kernelBufferName, "pattern_filt_cutoff");
+    EXPECT_EQ (findPatternLane (lanes, "dist_mix")->kernelBufferName, "pattern_distort");
+    EXPECT_EQ (findPatternLane (lanes, "bias")->kernelBufferName, "pattern_wf_bias");
+    for (auto* id : { "trigger", "preset", "reps" })
+        EXPECT_TRUE (findPatternLane (lanes, id)->kernelBufferName.isEmpty()) << id;
+}
+
+TEST (PatternLanes, OutOfRangeCellsAndUnknownLanesReadZeroAndChangeNothing)
+{
+    struct Case { const char* lane; int row; int step; };
+    const Case cases[] = { { "size", 21, 0 }, { "size", 0, 16 }, { "size", -1, 0 }, { "size", 0, -1 },
+                           { "tempo", 0, 0 }, { "", 0, 0 }, { "Size", 0, 0 } };
+    auto lanes = makePatternLanes();
+    clearDirty (lanes);
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.lane) + " " + juce::String (c.row) + " " + juce::String (c.step));
+        setPatternLaneValue (lanes, c.lane, c.row, c.step, 5.0f);
+        EXPECT_EQ (getPatternLaneValue (lanes, c.lane, c.row, c.step), 0.0f);
+        EXPECT_EQ (countDirty (lanes), 0);
+    }
+    for (auto& entry : lanes)
+        for (int cell = 0; cell < PatternLane::numCells; ++cell)
+            ASSERT_EQ (entry.second->values[(size_t) cell].load(), 0.0f);
+}
+
+TEST (PatternLanes, CellsAreAddressedByStepPlusRowTimesSixteen)
+{
+    auto lanes = makePatternLanes();
+    setPatternLaneValue (lanes, "pitch", 20, 15, 7.5f);
+    setPatternLaneValue (lanes, "pitch", 2, 3, -1.25f);
+    auto* pitch = findPatternLane (lanes, "pitch");
+    EXPECT_EQ (pitch->values[335].load(), 7.5f);
+    EXPECT_EQ (pitch->values[3 + 2 * 16].load(), -1.25f);
+    EXPECT_EQ (getPatternLaneValue (lanes, "pitch", 20, 15), 7.5f);
+    EXPECT_EQ (getPatternLaneValue (lanes, "pitch", 2, 3), -1.25f);
+}
+
+TEST (PatternLanes, FirstPushWritesAllTwentyOneKernelLanes)
+{
+    auto lanes = makePatternLanes();
+    FakeKernelBuffers kernel;
+    EXPECT_EQ (kernel.push (lanes), 21);
+    EXPECT_EQ (kernel.requested.size(), 21u);
+    for (auto& [name, buffer] : kernel.buffers)
+        for (double v : buffer)
+            ASSERT_EQ (v, 0.0) << name;
+    EXPECT_EQ (countDirty (lanes), 3);   // trigger, preset and reps are never pushed
+    EXPECT_EQ (kernel.push (lanes), 0);
+}
+
+TEST (PatternLanes, OnlyChangedLanesArePushedAndOnlyRowZeroReachesTheKernel)
+{
+    auto lanes = makePatternLanes();
+    FakeKernelBuffers kernel;
+    kernel.push (lanes);
+    kernel.requested.clear();
+
+    setPatternLaneValue (lanes, "cutoff", 0, 3, 1000.0f);
+    EXPECT_EQ (kernel.push (lanes), 1);
+    ASSERT_EQ (kernel.requested, std::vector<std::string> { "pattern_filt_cutoff" });
+    const auto& cutoff = kernel.buffers["pattern_filt_cutoff"];
+    for (int s = 0; s < 16; ++s)
+        EXPECT_EQ (cutoff[(size_t) s], s == 3 ? 1000.0 : 0.0);
+    EXPECT_EQ (kernel.push (lanes), 0);
+
+    kernel.buffers["pattern_filt_cutoff"].assign (16, -1.0);
+    setPatternLaneValue (lanes, "cutoff", 5, 3, 2000.0f);
+    EXPECT_TRUE (findPatternLane (lanes, "cutoff")->dirty.load());
+    EXPECT_EQ (kernel.push (lanes), 1);
+    for (int s = 0; s < 16; ++s)
+        EXPECT_EQ (cutoff[(size_t) s], s == 3 ? 1000.0 : 0.0);   // row 0 re-sent unchanged
+}
+
+TEST (PatternLanes, SequencerLanesStoreValuesButFeedNoBuffer)
+{
+    auto lanes = makePatternLanes();
+    FakeKernelBuffers kernel;
+    kernel.push (lanes);
+    kernel.requested.clear();
+
+    setPatternLaneValue (lanes, "trigger", 0, 2, 3.0f);
+    EXPECT_EQ (getPatternLaneValue (lanes, "trigger", 0, 2), 3.0f);
+    EXPECT_EQ (kernel.push (lanes), 0);
+    EXPECT_TRUE (kernel.requested.empty());
+}
+
+TEST (PatternLanes, UnknownBuffersClearTheFlagAndLongBuffersTakeAllCells)
+{
+    auto lanes = makePatternLanes();
+    FakeKernelBuffers kernel (400);
+    kernel.buffers.erase ("pattern_pan");
+    setPatternLaneValue (lanes, "size", 20, 15, 9.0f);
+
+    EXPECT_EQ (kernel.push (lanes), 20);
+    EXPECT_FALSE (findPatternLane (lanes, "pan")->dirty.load());
+    const auto& size = kernel.buffers["pattern_length_ms"];
+    EXPECT_EQ (size[335], 9.0);
+    EXPECT_EQ (size[336], -1.0);   // beyond the lane's cells: untouched
+}
+
+TEST (PatternLanes, MarkAllDirtyMarksEveryLane)
+{
+    auto lanes = makePatternLanes();
+    clearDirty (lanes);
+    markAllPatternLanesDirty (lanes);
+    EXPECT_EQ (countDirty (lanes), 24);
+}
+
+//==============================================================================
+TEST (StepSlots, StartEmptyAndIgnoreOutOfRangeSteps)
+{
+    StepSlotArray slots;
+    juce::SpinLock lock;
+    for (int step = 0; step < 16; ++step)
+    {
+        EXPECT_TRUE (StepSlots::isEmpty (slots, lock, step));
+        EXPECT_EQ (StepSlots::getPresetName (slots, lock, step), "Empty");
+        EXPECT_TRUE (slots[(size_t) step].laneValues.empty());
+    }
+    StepSlots::setPresetName (slots, lock, 16, "Groove");
+    StepSlots::assign (slots, lock, -1, "Groove", {});
+    EXPECT_TRUE (StepSlots::isEmpty (slots, lock, 16));
+    EXPECT_TRUE (StepSlots::isEmpty (slots, lock, -1));
+    for (auto& slot : slots)
+        EXPECT_EQ (slot.presetName, "Empty");
+}
+
+TEST (StepSlots, AssignReplacesNameAndLanesAndRenameKeepsLanes)
+{
+    StepSlotArray slots;
+    juce::SpinLock lock;
+    StepSlotLaneValues values;
+    values["pitch"].fill (2.0f);
+    StepSlots::assign (slots, lock, 4, "Groove", values);
+    EXPECT_FALSE (StepSlots::isEmpty (slots, lock, 4));
+    EXPECT_EQ (StepSlots::getPresetName (slots, lock, 4), "Groove");
+    EXPECT_EQ (slots[4].laneValues, values);
+
+    StepSlots::setPresetName (slots, lock, 4, "Empty");
+    EXPECT_TRUE (StepSlots::isEmpty (slots, lock, 4));
+    EXPECT_EQ (slots[4].laneValues, values);
+    ASSERT_TRUE (lock.tryEnter());   // every access let the lock go
+    lock.exit();
+}
+
+TEST (StepSlots, ApplyWritesRowZeroOfNamedLanesOnlyAndMarksThemDirty)
+{
+    StepSlotArray slots;
+    juce::SpinLock lock;
+    auto lanes = makePatternLanes();
+    clearDirty (lanes);
+    setPatternLaneValue (lanes, "pan", 0, 0, 0.5f);
+    setPatternLaneValue (lanes, "pitch", 1, 0, 4.0f);
+    clearDirty (lanes);
+
+    StepSlotLaneValues values;
+    for (int s = 0; s < 16; ++s)
+        values["pitch"][(size_t) s] = (float) s;
+    values["reps"].fill (14.0f);
+    values["no_such_lane"].fill (1.0f);
+    StepSlots::assign (slots, lock, 7, "Groove", values);
+
+    StepSlots::applyToLanes (slots, lock, 7, lanes);
+    for (int s = 0; s < 16; ++s)
+    {
+        EXPECT_EQ (getPatternLaneValue (lanes, "pitch", 0, s), (float) s);
+        EXPECT_EQ (getPatternLaneValue (lanes, "reps", 0, s), 14.0f);
+    }
+    EXPECT_EQ (getPatternLaneValue (lanes, "pitch", 1, 0), 4.0f);   // rows 1..20 untouched
+    EXPECT_EQ (getPatternLaneValue (lanes, "pan", 0, 0), 0.5f);
+    EXPECT_EQ (countDirty (lanes), 2);
+    EXPECT_EQ (StepSlots::getPresetName (slots, lock, 7), "Groove");   // the slot itself unchanged
+    EXPECT_EQ (slots[7].laneValues, values);
+
+    clearDirty (lanes);
+    StepSlots::applyToLanes (slots, lock, 3, lanes);   // an empty slot names no lane
+    StepSlots::applyToLanes (slots, lock, 16, lanes);
+    EXPECT_EQ (countDirty (lanes), 0);
+}

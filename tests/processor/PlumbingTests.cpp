@@ -1,3 +1,0 @@
-#include <gtest/gtest.h>
-#include "processor/PluginProcessor.h"
-TEST (Plumbing, ProcessorConstructs) { VexaAudioProcessor p; EXPECT_EQ (p.getName(), "Vexa"); }
