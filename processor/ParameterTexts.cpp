@@ -49,7 +49,9 @@ namespace
     template <size_t N>
     double numberWithUnit (const juce::String& text, const UnitScale (&scales)[N])
     {
-        auto trimmed = text.trim().toLowerCase();
+        // Under a host's comma-decimal locale the texts show "0,50 Hz"; none holds a
+        // thousands separator, so a comma is always the decimal point.
+        auto trimmed = text.trim().toLowerCase().replaceCharacter (',', '.');
 
         for (auto& scale : scales)
             if (trimmed.endsWith (scale.suffix))

@@ -101,11 +101,12 @@ void VexaAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 
     for (int i = 0; i < numStepSlots; ++i)
     {
-        StepSlot slot;
+        // Copied into a new object, so nothing is released while the lock is held.
+        const auto slot = [this, i]
         {
             const juce::SpinLock::ScopedLockType lock (stepSlotLock);
-            slot = stepSlots[(size_t) i];
-        }
+            return stepSlots[(size_t) i];
+        }();
 
         steps->setAttribute ("s" + juce::String (i), slot.presetName);
 

@@ -21,6 +21,21 @@ std::atomic<long> allocations { 0 };
 std::atomic<long> releases { 0 };
 thread_local bool counting = false;
 
+// When set, every release made while this lock is held is counted (single-threaded tests).
+std::atomic<juce::SpinLock*> watchedLock { nullptr };
+std::atomic<long> releasesUnderWatchedLock { 0 };
+
+void noteRelease() noexcept
+{
+    if (auto* lock = watchedLock.load())
+    {
+        if (lock->tryEnter())
+            lock->exit();
+        else
+            ++releasesUnderWatchedLock;
+    }
+}
+
 struct ScopedCount
 {
     ScopedCount()
@@ -66,6 +81,8 @@ extern "C" void free (void* block)
 {
     if (counting && block != nullptr)
         ++releases;
+    if (block != nullptr)
+        noteRelease();
     __libc_free (block);
 }
 
@@ -91,6 +108,8 @@ void release (void* block) noexcept
 {
     if (counting && block != nullptr)
         ++releases;
+    if (block != nullptr)
+        noteRelease();
     __libc_free (block);
 }
 } // namespace
@@ -207,4 +226,40 @@ TEST (AllocationCounting, BlockProcessingAllocatesAndReleasesNothing)
     EXPECT_GT (p.currentStep.load() + (p.sequencerRunning.load() ? 16 : 0), 0);
     p.copyWindowDisplayBuffer (window);
     p.setPlayHead (nullptr);
+}
+
+// The audio thread waits on stepSlotLock: whoever holds it only copies or swaps, and a
+// replaced name or lane map is released after the lock is let go.
+TEST (AllocationCounting, SavingAndRestoringTheStateReleaseNothingWhileHoldingTheStepSlotLock)
+{
+#if ! VEXA_COUNT_ALLOCATIONS
+    GTEST_SKIP() << "sanitizer build";
+#endif
+    VexaAudioProcessor p;
+    StepSlotLaneValues values;
+    values["pitch"].fill (3.0f);
+    for (int s = 0; s < 16; s += 2)
+        assignStep (p, s, "Step " + juce::String (s), values);
+
+    {
+        // The hook itself: a release under the lock is seen.
+        watchedLock = &p.stepSlotLock;
+        releasesUnderWatchedLock = 0;
+        auto* block = new int (1);
+        {
+            const juce::SpinLock::ScopedLockType hold (p.stepSlotLock);
+            delete block;
+        }
+        watchedLock = nullptr;
+        ASSERT_EQ (releasesUnderWatchedLock.load(), 1);
+    }
+
+    juce::MemoryBlock state;
+    releasesUnderWatchedLock = 0;
+    watchedLock = &p.stepSlotLock;
+    p.getStateInformation (state);
+    p.setStateInformation (state.getData(), (int) state.getSize());
+    watchedLock = nullptr;
+
+    EXPECT_EQ (releasesUnderWatchedLock.load(), 0);
 }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include "processor/PluginProcessor.h"
 #include "processor/ParameterTexts.h"
+#include <locale>
 
 namespace
 {
@@ -240,4 +241,42 @@ TEST_F (ParameterSet, ReadsWhatAUserTypesWithOrWithoutTheUnit)
 
     for (auto& c : cases)
         EXPECT_FLOAT_EQ (plainValueForText (processor, c.id, c.typed), c.value) << c.id << " typed \"" << c.typed << "\"";
+}
+
+// A host may install a comma-decimal C++ locale; the framework then shows "0,50 Hz", and what it
+// shows must still read back (and a comma typed by the user is a decimal comma).
+TEST_F (ParameterSet, ShownTextsWithAUnitReadBackUnderACommaDecimalLocale)
+{
+    struct CommaDecimal : std::numpunct<char>
+    {
+        char do_decimal_point() const override { return ','; }
+    };
+
+    struct Case { const char* id; float value; };
+    const Case cases[] {
+        { "dropout_density", 0.5f }, { "dropout_density", 3.75f }, { "tape_lfo_rate_hz", 12.3f },
+        { "dropout_depth", 0.45f }, { "dropout_duration_ms", 250.0f }, { "ramp_up_ms", 1234.0f },
+    };
+
+    const auto previous = std::locale::global (std::locale (std::locale::classic(), new CommaDecimal));
+    std::vector<std::pair<juce::String, float>> readBack;
+
+    for (auto& c : cases)
+    {
+        auto& p = parameter (processor, c.id);
+        const auto text = p.getText (p.convertTo0to1 (c.value), 1024);
+        readBack.emplace_back (text, p.convertFrom0to1 (p.getValueForText (text)));
+    }
+
+    const auto typed = plainValueForText (processor, "dropout_density", "1,5");
+    std::locale::global (previous);
+
+    for (size_t i = 0; i < readBack.size(); ++i)
+    {
+        auto& p = parameter (processor, cases[i].id);
+        EXPECT_FLOAT_EQ (readBack[i].second, p.convertFrom0to1 (p.convertTo0to1 (cases[i].value)))
+            << cases[i].id << " shows " << readBack[i].first;
+    }
+
+    EXPECT_FLOAT_EQ (typed, 1.5f);
 }

@@ -1,6 +1,7 @@
 // Pattern lanes and step slots on their own, pushed into stand-in kernel buffers.
 #include <gtest/gtest.h>
 #include "processor/PatternLanes.h"
+#include "dsp/EffectKernel.h"
 
 namespace
 {
@@ -240,4 +241,46 @@ TEST (StepSlots, ApplyWritesRowZeroOfNamedLanesOnlyAndMarksThemDirty)
     StepSlots::applyToLanes (slots, lock, 3, lanes);   // an empty slot names no lane
     StepSlots::applyToLanes (slots, lock, 16, lanes);
     EXPECT_EQ (countDirty (lanes), 0);
+}
+
+//==============================================================================
+// The table's buffer names against the real effect kernel: a misspelt name would be dropped
+// silently by the push.
+TEST (PatternLanes, EveryKernelBufferNameIsASixteenFrameBufferOfTheRealKernel)
+{
+    auto* kernel = EffectKernel::create (48000.0, 64);
+    ASSERT_NE (kernel, nullptr);
+    auto lanes = makePatternLanes();
+
+    // Lane k of the table writes 1.5 + k into step k mod 16 of row 0.
+    int k = 0;
+    for (const auto& entry : laneKernelBufferNames)
+        if (*entry.kernelBufferName != 0)
+        {
+            setPatternLaneValue (lanes, entry.laneId, 0, k % 16, 1.5f + (float) k);
+            ++k;
+        }
+
+    const auto written = pushDirtyPatternLanes (lanes, [kernel] (const char* name, double*& samples, int& frames) {
+        int32_t count = 0;
+        EffectKernel::getDataBuffer (kernel, name, samples, count);
+        frames = (int) count;
+    });
+    EXPECT_EQ (written, 21);
+
+    k = 0;
+    for (const auto& entry : laneKernelBufferNames)
+    {
+        if (*entry.kernelBufferName == 0)
+            continue;
+        SCOPED_TRACE (entry.kernelBufferName);
+        double* samples = nullptr;
+        int32_t frames = 0;
+        EffectKernel::getDataBuffer (kernel, entry.kernelBufferName, samples, frames);
+        ASSERT_NE (samples, nullptr);
+        ASSERT_EQ (frames, 16);
+        EXPECT_EQ (samples[k % 16], (double) (1.5f + (float) k));
+        ++k;
+    }
+    EffectKernel::destroy (kernel);
 }

@@ -222,6 +222,9 @@ TEST (ProcessorShell, ProcessesAfterPrepareIntoFiniteAudio)
 TEST (ProcessorShell, TimerCarriesOutAQueuedRecallOnce)
 {
     VexaAudioProcessor processor;
+    EXPECT_TRUE (processor.isTimerRunning());
+    EXPECT_EQ (processor.getTimerInterval(), 33);
+
     auto& state = processor.getValueTreeState();
     auto* density = state.getParameter ("jump_density");
     density->setValueNotifyingHost (density->convertTo0to1 (7.0f));
