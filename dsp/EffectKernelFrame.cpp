@@ -5,6 +5,7 @@
 #include "WindowShapes.h"
 
 #include <cmath>
+#include <cstring>
 
 // The per-sample signal path. Each engine is a unit with its own state (EffectKernelState's
 // engine section); this file only calls them in their fixed order and routes the values
@@ -229,9 +230,17 @@ void EffectKernelState::processBlock (const double* const* ins, double* const* o
 {
     timing = FrameTiming::make (sampleRate, host_tempo, dropout_duration_ms, jump_duration_ms, stutter_length_ms);
 
+    // Parameters and timing stand still during a call, and so do the synced rates and lengths.
+    divisions = tempoDivisions (*this);
+
     // The lane buffers and pattern_channel do not change during a call.
     PatternLaneReader lanes;
     lanes.bind (*this);
+
+    // Hence re-reading the lanes for the repeat already read, with the targets still as that
+    // read left them, would only write the same values again: it is skipped.
+    LaneTargets rereadTargets {};
+    double rereadIndex = -1.0;
 
     for (int32_t i = 0; i < n; ++i)
     {
@@ -250,8 +259,6 @@ void EffectKernelState::processBlock (const double* const* ins, double* const* o
             return;
 
         window.step (shape_sequence_map, window_shapes_buffer, window_display_buffer, smoothers.shaperSmoothed());
-
-        divisions = tempoDivisions (*this);
 
         histories.write (tape_buffer, tape_buffer2, f.in1, f.in2, f.in3, f.in4, second_source_enable);
 
@@ -276,8 +283,14 @@ void EffectKernelState::processBlock (const double* const* ins, double* const* o
 
         if (f.repeatSounds)
         {
-            if (stutter_pattern_mode > 0.5)
+            if (stutter_pattern_mode > 0.5
+                && ! (stutter.repeatIndex == rereadIndex
+                      && std::memcmp (rereadTargets.data(), smoothers.laneTarget.data(), sizeof (rereadTargets)) == 0))
+            {
                 stutter.rereadLanes (lanes, smoothers.laneTarget);
+                rereadIndex = stutter.repeatIndex;
+                rereadTargets = smoothers.laneTarget;
+            }
 
             const RepeatModulation modulation = repeatModulation (*this);
             f.readPosition = repeatOffset (stutter.repeatPos, stutter.repeatLength, stutter.repeatReverse) + stutter.repeatStart;

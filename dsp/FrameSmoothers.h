@@ -47,22 +47,22 @@ struct FrameSmoothers
 
     void step (const Inputs& in, double ms) noexcept
     {
-        const double knobTime = ms * 10.0;
-        const double laneTime = ms * 20.0;
+        const double knob = Smoother::coefficient (ms * 10.0);
+        const double laneCoefficient = Smoother::coefficient (ms * 20.0);
 
-        distortion.slide (in.distortion, knobTime, knobTime);
-        cutoff.slide (in.cutoff, knobTime, knobTime);
-        resonance.slide (in.resonance, knobTime, knobTime);
-        vowel.slide (in.vowel, knobTime, knobTime);
-        pan.slide (in.pan, knobTime, knobTime);
-        vibratoRate.slide (in.vibratoRate, knobTime, knobTime);
-        fmRate.slide (in.fmRate, knobTime, knobTime);
-        bendDelay.slide (in.bendDelay, knobTime, knobTime);
-        bendDuration.slide (in.bendDuration, knobTime, knobTime);
-        shaper.slide (in.shaper, knobTime, knobTime);
+        distortion.slideBy (in.distortion, knob, knob);
+        cutoff.slideBy (in.cutoff, knob, knob);
+        resonance.slideBy (in.resonance, knob, knob);
+        vowel.slideBy (in.vowel, knob, knob);
+        pan.slideBy (in.pan, knob, knob);
+        vibratoRate.slideBy (in.vibratoRate, knob, knob);
+        fmRate.slideBy (in.fmRate, knob, knob);
+        bendDelay.slideBy (in.bendDelay, knob, knob);
+        bendDuration.slideBy (in.bendDuration, knob, knob);
+        shaper.slideBy (in.shaper, knob, knob);
 
         for (int i = 0; i < smoothedLaneCount; ++i)
-            lane[i].slide (laneTarget[i], laneTime, laneTime);
+            lane[i].slideBy (laneTarget[i], laneCoefficient, laneCoefficient);
     }
 
     double& target (SmoothedLane l) noexcept { return laneTarget[static_cast<int> (l)]; }

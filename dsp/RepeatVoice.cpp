@@ -34,7 +34,7 @@ double RepeatVoice::vibrato (double rate, double depth, double sampleRate) noexc
 double bendProgress (double f, double delay, double duration) noexcept
 {
     const double t = limit01 ((f - delay) / std::max (duration, 0.001));
-    return limit01 ((3.0 - 2.0 * t) * t * t);
+    return limit01 ((3.0 - 2.0 * t) * (t * t));
 }
 
 double RepeatVoice::bend (double target, double delay, double duration, double repeatPos, double repeatLength) noexcept

@@ -11,14 +11,6 @@ using namespace ReverbNetwork;
 constexpr int32_t numInputs = 3;
 constexpr int32_t numOutputs = 2;
 
-void releaseBuffers (ReverbKernelState& state) noexcept
-{
-    for (auto line : reverbLineBuffers)
-        (state.*line).release();
-
-    state.pre_delay_buffer.release();
-}
-
 // Sizes every buffer for the state's sample rate; the first call obtains the memory, later
 // calls find the same shapes and only clear them. False when any buffer lacks its shape.
 bool sizeBuffers (ReverbKernelState& state) noexcept
@@ -32,35 +24,6 @@ bool sizeBuffers (ReverbKernelState& state) noexcept
     return complete;
 }
 
-void resetState (ReverbKernelState& state, double sampleRate, int32_t vectorSize) noexcept
-{
-    state.sampleRate = sampleRate;
-    state.vectorSize = vectorSize;
-    state.errorCode = ok;
-
-    for (int32_t index = 0; index < ReverbKernelParam::count; ++index)
-        if (double* value = reverbNumberParameter (state, index))
-            *value = reverbKernelParamRows[index].defaultValue;
-
-    state.decayTimeSlewed = state.sizeFactorSlewed = state.wetSlewed = 0.0;
-    state.diffusionSlewed = state.preDelayMsSlewed = state.freezeSlewed = 0.0;
-    state.inputGainSlewed = state.outputGainSlewed = state.dampingSlewed = 0.0;
-    state.preDelayWrite = 0.0;
-
-    for (int k = 0; k < numLines; ++k)
-    {
-        state.lineWrite[k] = 0;
-        state.lineState[k][0] = {};
-        state.lineState[k][1] = {};
-        state.feedbackLength[k] = 0.0;
-        state.feedback[k] = 0.0;
-    }
-
-    state.feedbackDecay = -1.0;   // no decay computed yet
-
-    sizeBuffers (state);
-}
-
 void zeroOutputs (double** outs, int32_t numOuts, int32_t n) noexcept
 {
     if (outs == nullptr || n <= 0)
@@ -72,17 +35,15 @@ void zeroOutputs (double** outs, int32_t numOuts, int32_t n) noexcept
                 out[i] = 0.0;
 }
 
-bool allPointersPresent (double** ins, int32_t numIns, double** outs, int32_t numOuts) noexcept
+// True when the array holds `needed` channel pointers, none of them null.
+template <typename Channel>
+bool channelsPresent (const Channel* channels, int32_t needed) noexcept
 {
-    if (ins == nullptr || outs == nullptr || numIns < numInputs || numOuts < numOutputs)
+    if (channels == nullptr)
         return false;
 
-    for (int32_t i = 0; i < numInputs; ++i)
-        if (ins[i] == nullptr)
-            return false;
-
-    for (int32_t i = 0; i < numOutputs; ++i)
-        if (outs[i] == nullptr)
+    for (int32_t i = 0; i < needed; ++i)
+        if (channels[i] == nullptr)
             return false;
 
     return true;
@@ -113,6 +74,11 @@ void process (ReverbKernelState& state, const double* in1, const double* in2, co
         ringFrames[k] = static_cast<double> (line.frames);
         base[k] = m * lineBaseMs[k];
     }
+
+    // Line lengths and diffusion gains follow their glides, which settle: they are worked out
+    // again only when the glided value they come from has moved.
+    double lengthsSize = -1.0, gainsDiffusion = -1.0;
+    double lengths[numLines], firstGains[numLines], secondGains[numLines];
 
     for (int32_t i = 0; i < n; ++i)
     {
@@ -148,11 +114,26 @@ void process (ReverbKernelState& state, const double* in1, const double* in2, co
         int32_t writeFrame[numLines];
         double y[numLines][2];
 
+        if (! (state.sizeFactorSlewed == lengthsSize))
+        {
+            lengthsSize = state.sizeFactorSlewed;
+            for (int k = 0; k < numLines; ++k)
+                lengths[k] = std::fmin (lineLength (lengthsSize, base[k]), ringFrames[k]);
+        }
+
+        if (! (diffusion == gainsDiffusion))
+        {
+            gainsDiffusion = diffusion;
+            for (int k = 0; k < numLines; ++k)
+            {
+                firstGains[k] = firstDiffusionGain (diffusion, k);
+                secondGains[k] = secondDiffusionGain (firstGains[k], k);
+            }
+        }
+
         for (int k = 0; k < numLines; ++k)
         {
-            double length = lineLength (state.sizeFactorSlewed, base[k]);
-            if (length > ringFrames[k])
-                length = ringFrames[k];
+            const double length = lengths[k];
 
             if (length != state.feedbackLength[k] || decay != state.feedbackDecay)
             {
@@ -171,8 +152,8 @@ void process (ReverbKernelState& state, const double* in1, const double* in2, co
 
             writeFrame[k] = write;
 
-            const double g1 = firstDiffusionGain (diffusion, k);
-            const double g2 = secondDiffusionGain (g1, k);
+            const double g1 = firstGains[k];
+            const double g2 = secondGains[k];
 
             for (int c = 0; c < 2; ++c)
             {
@@ -251,6 +232,69 @@ void fillParamTable (KernelParamInfo* params, ReverbKernelState& state) noexcept
 }
 } // namespace
 
+//==============================================================================
+bool ReverbKernelState::reset (double newSampleRate, int32_t newVectorSize) noexcept
+{
+    sampleRate = newSampleRate;
+    vectorSize = newVectorSize;
+    errorCode = ok;
+
+    for (int32_t index = 0; index < ReverbKernelParam::count; ++index)
+        if (double* value = reverbNumberParameter (*this, index))
+            *value = reverbKernelParamRows[index].defaultValue;
+
+    decayTimeSlewed = sizeFactorSlewed = wetSlewed = 0.0;
+    diffusionSlewed = preDelayMsSlewed = freezeSlewed = 0.0;
+    inputGainSlewed = outputGainSlewed = dampingSlewed = 0.0;
+    preDelayWrite = 0.0;
+
+    for (int k = 0; k < numLines; ++k)
+    {
+        lineWrite[k] = 0;
+        lineState[k][0] = {};
+        lineState[k][1] = {};
+        feedbackLength[k] = 0.0;
+        feedback[k] = 0.0;
+    }
+
+    feedbackDecay = -1.0;   // no decay computed yet
+
+    // Lines without their shape would be read out of bounds: such a state never runs.
+    if (! sizeBuffers (*this))
+    {
+        errorCode = nullBuffer;
+        return false;
+    }
+
+    return true;
+}
+
+void ReverbKernelState::releaseBuffers() noexcept
+{
+    for (auto line : reverbLineBuffers)
+        (this->*line).release();
+
+    pre_delay_buffer.release();
+}
+
+KernelError ReverbKernelState::perform (const double* const* ins, double* const* outs, int32_t n) noexcept
+{
+    vectorSize = n < 0 ? 0 : n;
+
+    if (errorCode != ok)
+        return static_cast<KernelError> (errorCode);
+
+    if (! channelsPresent (ins, numInputs) || ! channelsPresent (outs, numOutputs))
+    {
+        errorCode = nullBuffer;
+        return nullBuffer;
+    }
+
+    process (*this, ins[0], ins[1], ins[2], outs[0], outs[1], vectorSize);
+    return static_cast<KernelError> (errorCode);
+}
+
+//==============================================================================
 namespace ReverbKernel
 {
 ReverbKernelState* create (double sampleRate, int32_t vectorSize)
@@ -263,17 +307,14 @@ ReverbKernelState* create (double sampleRate, int32_t vectorSize)
         return nullptr;
 
     auto* state = new (memory) ReverbKernelState();
-    state->sampleRate = sampleRate;
 
     void* table = kernelAllocate (sizeof (KernelParamInfo) * ReverbKernelParam::count);
-    if (table == nullptr || ! sizeBuffers (*state))
+    if (table == nullptr || ! state->reset (sampleRate, vectorSize))
     {
         kernelRelease (table);
         destroy (state);
         return nullptr;
     }
-
-    resetState (*state, sampleRate, vectorSize);
 
     KernelHeader& header = state->header;
     header.sampleRate = sampleRate;
@@ -298,7 +339,7 @@ void destroy (ReverbKernelState* state)
 
     kernelRelease (state->header.params);   // trivially destructible records
     state->header.params = nullptr;
-    releaseBuffers (*state);
+    state->releaseBuffers();
     state->~ReverbKernelState();
     kernelRelease (state);
 }
@@ -306,7 +347,7 @@ void destroy (ReverbKernelState* state)
 void reset (ReverbKernelState* state)
 {
     if (state != nullptr)
-        resetState (*state, state->header.sampleRate, state->header.vectorSize);
+        state->reset (state->header.sampleRate, state->header.vectorSize);
 }
 
 KernelError perform (ReverbKernelState* state, double** ins, int32_t numIns, double** outs, int32_t numOuts, int32_t n)
@@ -320,19 +361,16 @@ KernelError perform (ReverbKernelState* state, double** ins, int32_t numIns, dou
         return nullBuffer;
     }
 
-    state->vectorSize = n;
-
-    if (state->errorCode == ok && ! allPointersPresent (ins, numIns, outs, numOuts))
+    // Fewer channels than the kernel needs count as missing ones.
+    if (state->errorCode == ok && (numIns < numInputs || numOuts < numOutputs))
         state->errorCode = nullBuffer;
 
-    if (state->errorCode != ok)
-    {
-        zeroOutputs (outs, numOuts, n);
-        return static_cast<KernelError> (state->errorCode);
-    }
+    const KernelError result = state->perform (ins, outs, n);
 
-    process (*state, ins[0], ins[1], ins[2], outs[0], outs[1], n);
-    return static_cast<KernelError> (state->errorCode);
+    if (result != ok)
+        zeroOutputs (outs, numOuts, n);
+
+    return result;
 }
 
 void setParameter (ReverbKernelState* state, int32_t index, double value, void*)

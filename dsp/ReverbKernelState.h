@@ -231,6 +231,22 @@ struct ReverbKernelState
     double ramp_duration_ms_up = 0.0;
     double size_factor = 0.0;
     double sampleRate = 0.0;
+
+    ReverbKernelState() = default;
+    ReverbKernelState (const ReverbKernelState&) = delete;
+    ReverbKernelState& operator= (const ReverbKernelState&) = delete;
+
+    // Stores the rate and block size, clears the error, restores every parameter default and
+    // internal value, and sizes (first time) or clears the buffers for the rate. When a buffer
+    // cannot get its shape the state reports nullBuffer instead of running, and reset is false.
+    bool reset (double newSampleRate, int32_t newVectorSize) noexcept;
+
+    // Releases the samples and storage of all nine buffers.
+    void releaseBuffers() noexcept;
+
+    // The opening checks (sticky error, missing pointers), then n samples of in1..in3 into out1
+    // and out2. Writes nothing when the result is not ok.
+    KernelError perform (const double* const* ins, double* const* outs, int32_t n) noexcept;
 };
 
 // delay_line_1 to delay_line_8, by line number - 1.

@@ -16,6 +16,12 @@ struct Smoother
 
     double slide (double x, double upTime, double downTime) noexcept
     {
+        return slideBy (x, coefficient (upTime), coefficient (downTime));
+    }
+
+    // The same step with the coefficients already worked out (many smoothers share them).
+    double slideBy (double x, double upCoefficient, double downCoefficient) noexcept
+    {
         // A memory poisoned by a non-finite input would never come back on its own.
         if (! std::isfinite (y))
         {
@@ -25,12 +31,12 @@ struct Smoother
 
         if (x > y)
         {
-            const double d = coefficient (upTime);
+            const double d = upCoefficient;
             y = (1.0 - d) * y + d * x;
         }
         else if (x < y)
         {
-            const double d = coefficient (downTime);
+            const double d = downCoefficient;
             y = (1.0 - d) * y + d * x;
         }
         else

@@ -1,6 +1,7 @@
 #include "dsp/StutterScheduler.h"
 
 #include "dsp/Divisions.h"
+#include "dsp/FrameTiming.h"
 #include "dsp/KernelMath.h"
 #include "dsp/KernelNoise.h"
 
@@ -148,7 +149,7 @@ void StutterScheduler::start (const StutterSettings& s, const PatternLaneReader&
     }
     else
     {
-        readRepeatLanes (s, lanes);
+        readRepeatLanes (s, lanes, history);
 
         for (int i = 0; i < smoothedLaneCount; ++i)
             laneTarget[(size_t) i] = lanes.read (smoothedLaneSources[i], repeatIndex);
@@ -185,10 +186,12 @@ void StutterScheduler::rereadLanes (const PatternLaneReader& lanes, LaneTargets&
         laneTarget[(size_t) i] = lanes.read (smoothedLaneSources[i], repeatIndex);
 }
 
-void StutterScheduler::readRepeatLanes (const StutterSettings& s, const PatternLaneReader& lanes) noexcept
+void StutterScheduler::readRepeatLanes (const StutterSettings& s, const PatternLaneReader& lanes,
+                                        const StutterHistory& history) noexcept
 {
     repeatUsesSecondSource = s.secondSourceEnable > 0.5 && isOn (lanes.read (KernelLane::source, repeatIndex)) ? 1.0 : 0.0;
-    repeatLength = finiteCount (s.ms * lanes.read (KernelLane::lengthMs, repeatIndex));
+    // A lane length addresses the history like the stutter length, so it is held the same way.
+    repeatLength = limitToHistory (finiteCount (s.ms * lanes.read (KernelLane::lengthMs, repeatIndex)), history.frames);
     repeatReverse = isOn (lanes.read (KernelLane::direction, repeatIndex)) ? 1.0 : 0.0;
     repeatDistType = std::floor (lanes.read (KernelLane::distType, repeatIndex));
     repeatFilterType = lanes.read (KernelLane::filtType, repeatIndex);
@@ -235,7 +238,7 @@ bool StutterScheduler::endRepeat (const StutterSettings& s, const PatternLaneRea
     }
     else
     {
-        readRepeatLanes (s, lanes);
+        readRepeatLanes (s, lanes, history);
         repeatGap = finiteCount (s.ms * lanes.read (KernelLane::intervalMs, repeatIndex));
         target (laneTarget, SmoothedLane::wfBias) = lanes.read (KernelLane::wfBias, repeatIndex);
         filterChosen = true;

@@ -120,7 +120,7 @@ private:
     void takeSegment (const StutterHistory& history) noexcept;
     void takeFilterFromParameters (const StutterSettings& s) noexcept;
     void blendFilterDraws (double baseType, double baseCutoff, double baseResonance, double baseVowel, double amount) noexcept;
-    void readRepeatLanes (const StutterSettings& s, const PatternLaneReader& lanes) noexcept;
+    void readRepeatLanes (const StutterSettings& s, const PatternLaneReader& lanes, const StutterHistory& history) noexcept;
     bool redrawFresh (const StutterSettings& s) noexcept;
     bool redrawRandom (const StutterSettings& s) noexcept;
     bool redrawByCoins (const StutterSettings& s) noexcept;

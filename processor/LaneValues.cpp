@@ -54,7 +54,7 @@ namespace
         values.reserve ((size_t) pieces.size());
 
         for (const auto& piece : pieces)
-            values.push_back (piece.getDoubleValue());   // the framework's reader ignores every locale
+            values.push_back (NumberText::toDouble (piece));
 
         return values;
     }

@@ -1,5 +1,9 @@
 #include "NumberText.h"
 #include <charconv>
+#include <clocale>
+#include <cstdlib>
+#include <limits>
+#include <locale.h>
 #include <cmath>
 
 namespace NumberText
@@ -95,5 +99,38 @@ juce::String attribute (double value)
         return juce::String (format (value, Form::fixed, 1));
 
     return juce::String (shorten (format (value, Form::fixed, decimalPlacesFor (magnitude))));
+}
+
+double toDouble (const juce::String& text)
+{
+    static const locale_t classic = newlocale (LC_ALL_MASK, "C", (locale_t) nullptr);
+    const char* start = text.toRawUTF8();
+
+    if (classic == (locale_t) nullptr)
+        return 0.0;
+
+    char* end = nullptr;
+    const double value = strtod_l (start, &end, classic);
+    return end == start ? 0.0 : value;
+}
+
+int toInt (const juce::String& text)
+{
+    auto p = text.getCharPointer();
+
+    while (p.isWhitespace())
+        ++p;
+
+    const bool negative = *p == '-';
+    if (*p == '-' || *p == '+')
+        ++p;
+
+    long long magnitude = 0;
+    const long long limit = negative ? -(long long) std::numeric_limits<int>::min() : std::numeric_limits<int>::max();
+
+    for (; *p >= '0' && *p <= '9'; ++p)
+        magnitude = std::min (limit, magnitude * 10 + (*p - '0'));
+
+    return (int) (negative ? -magnitude : magnitude);
 }
 }

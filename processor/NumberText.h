@@ -13,4 +13,11 @@ namespace NumberText
     // The framework's numeric attribute form (what XmlElement::setAttribute and ValueTree
     // write for a double in the classic locale): 1.0, 0.5, 0.3333333333333333, 1.2e6.
     juce::String attribute (double value);
+
+    // Text from files, host states and typed values, read the way the framework's
+    // getDoubleValue/getIntValue read it (leading number, else 0), in the classic locale and
+    // without their undefined behaviour on overlong digit strings: a number too large for a
+    // double reads as +-infinity, an integer beyond int's range is held at its limit.
+    double toDouble (const juce::String& text);
+    int toInt (const juce::String& text);
 }

@@ -1,4 +1,5 @@
 #include "ParameterTexts.h"
+#include "NumberText.h"
 #include <cmath>
 #include <cstring>
 
@@ -39,7 +40,7 @@ namespace
                 return (int) i;
 
         // Not a name: a typed index, as a plain integer parameter would take it.
-        return text.trim().getIntValue();
+        return NumberText::toInt (text);
     }
 
     // Reads a number followed by an optional unit; `scales` lists unit suffixes
@@ -55,9 +56,9 @@ namespace
 
         for (auto& scale : scales)
             if (trimmed.endsWith (scale.suffix))
-                return trimmed.dropLastCharacters ((int) std::strlen (scale.suffix)).trim().getDoubleValue() * scale.factor;
+                return NumberText::toDouble (trimmed.dropLastCharacters ((int) std::strlen (scale.suffix)).trim()) * scale.factor;
 
-        return trimmed.getDoubleValue();
+        return NumberText::toDouble (trimmed);
     }
 }
 

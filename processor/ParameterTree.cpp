@@ -21,7 +21,7 @@ juce::ValueTree fromXml (const juce::XmlElement& document,
         if (saved.count (id) != 0 || ! child->hasAttribute ("value"))
             continue;
 
-        auto value = child->getDoubleAttribute ("value");
+        auto value = NumberText::toDouble (child->getStringAttribute ("value"));
 
         if (std::isfinite (value))
             saved.emplace (id, value);

@@ -189,7 +189,7 @@ void SnapshotSystem::restoreFromXml (const juce::XmlElement* element)
             if (getEngineForParameterId (name) != engine)
                 continue;
 
-            const auto value = param->getDoubleAttribute ("val", 0.0);
+            const auto value = NumberText::toDouble (param->getStringAttribute ("val"));
             if (! std::isfinite (value))
                 continue;
 

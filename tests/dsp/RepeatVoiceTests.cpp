@@ -83,6 +83,17 @@ TEST (RepeatVoice, BendProgressIsASmoothstepBetweenDelayAndDelayPlusDuration)
         EXPECT_NEAR (bendProgress (c.f, c.delay, c.duration), c.s, 1e-12) << c.f << " " << c.delay << " " << c.duration;
 }
 
+// The smoothstep is (3 - 2t) times t squared, t squared formed first: the order of the
+// products decides the last bit.
+TEST (RepeatVoice, BendProgressMultipliesThreeMinusTwoTByTSquared)
+{
+    for (int i = 0; i <= 1000; ++i)
+    {
+        const double t = i / 1000.0;
+        ASSERT_EQ (bendProgress (t, 0.0, 1.0), (3.0 - 2.0 * t) * (t * t)) << t;
+    }
+}
+
 // The bend factor glides toward 2^(target s / 12) through the 0.995 one-pole.
 TEST (RepeatVoice, BendFollowsTheReferenceCurve)
 {

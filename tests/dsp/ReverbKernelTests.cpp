@@ -1010,4 +1010,97 @@ TEST (ReverbKernelPerform, LongSilenceAfterALoudBurstNeverLeavesSubnormalState)
             EXPECT_EQ (silence.out1.back(), 0.0);   // the tail has died out completely
     }
 }
+//==============================================================================
+TEST (ReverbKernelState, ResetsAndPerformsOnTheStateItself)
+{
+    auto reverb = makeReverb (48000.0, 256);
+    ReverbKernel::setParameter (reverb.get(), P::size_factor, 4.0);
+    reverb->errorCode = nullBuffer;
+
+    EXPECT_TRUE (reverb->reset (48000.0, 128));
+    EXPECT_EQ (reverb->errorCode, ok);
+    EXPECT_EQ (reverb->vectorSize, 128);
+    EXPECT_EQ (reverb->size_factor, 1.0);
+
+    // The state's own perform gives what the functional interface gives.
+    auto other = makeReverb (48000.0);
+    Signal a (samples (48000, 0.2)), b (samples (48000, 0.2));
+    a.noise (12, 0.5).send (0.6);
+    b.noise (12, 0.5).send (0.6);
+    const double* ins[3] = { a.in1.data(), a.in2.data(), a.in3.data() };
+    double* outs[2] = { a.out1.data(), a.out2.data() };
+    EXPECT_EQ (reverb->perform (ins, outs, static_cast<int32_t> (a.size())), ok);
+    EXPECT_EQ (reverb->vectorSize, static_cast<int32_t> (a.size()));
+    run (other.get(), b);
+    EXPECT_TRUE (a.out1 == b.out1);
+    EXPECT_TRUE (a.out2 == b.out2);
+
+    // A missing pointer: 101, nothing written, and 101 again until the next reset.
+    std::vector<double> out (16, 7.0);
+    double* missing[2] = { out.data(), nullptr };
+    EXPECT_EQ (reverb->perform (ins, missing, 16), nullBuffer);
+    EXPECT_EQ (out[0], 7.0);
+    EXPECT_EQ (reverb->perform (ins, outs, 16), nullBuffer);
+    EXPECT_TRUE (reverb->reset (48000.0, 128));
+    EXPECT_EQ (reverb->perform (ins, outs, 16), ok);
+
+    reverb->releaseBuffers();
+    for (int k = 0; k < numLines; ++k)
+    {
+        EXPECT_EQ ((reverb.get()->*reverbLineBuffers[k]).storage, nullptr);
+        EXPECT_EQ ((reverb.get()->*reverbLineBuffers[k]).samples, nullptr);
+    }
+    EXPECT_EQ (reverb->pre_delay_buffer.storage, nullptr);
+}
+
+TEST (ReverbKernelState, ResetAtAnotherRateSizesTheBuffersForIt)
+{
+    auto reverb = makeReverb (48000.0);
+    ASSERT_TRUE (reverb->reset (96000.0, 512));
+    EXPECT_EQ (reverb->sampleRate, 96000.0);
+    EXPECT_EQ (reverb->pre_delay_buffer.frames, 48010);
+    for (int k = 0; k < numLines; ++k)
+        EXPECT_EQ ((reverb.get()->*reverbLineBuffers[k]).frames, lineRingFrames (96.0, k)) << "line " << k + 1;
+
+    // Runs like a kernel created at that rate.
+    auto fresh = makeReverb (96000.0);
+    Signal a (samples (96000, 0.3)), b (samples (96000, 0.3));
+    a.noise (13, 0.5).send (0.8);
+    b.noise (13, 0.5).send (0.8);
+    run (reverb.get(), a);
+    run (fresh.get(), b);
+    EXPECT_TRUE (a.out1 == b.out1);
+    EXPECT_TRUE (a.out2 == b.out2);
+}
+
+void* smallBlocksOnly (std::size_t bytes)
+{
+    return bytes > 8192 ? nullptr : std::malloc (bytes);
+}
+
+TEST (ReverbKernelState, AResetThatCannotSizeItsLinesLeavesAStateThatNeverRuns)
+{
+    // Only small blocks can be had: the lines for the new rate fall back to 512 x 1, which the
+    // network must never index as its stereo rings.
+    auto reverb = makeReverb (48000.0);
+    setKernelAllocateFunction (&smallBlocksOnly);
+    testing::internal::CaptureStderr();
+    const bool sized = reverb->reset (96000.0, 512);
+    testing::internal::GetCapturedStderr();
+    setKernelAllocateFunction (nullptr);
+
+    EXPECT_FALSE (sized);
+    EXPECT_EQ (reverb->errorCode, nullBuffer);
+
+    std::vector<double> in (64, 0.5), out1 (64, 7.0), out2 (64, 7.0);
+    double* ins[3] = { in.data(), in.data(), in.data() };
+    double* outs[2] = { out1.data(), out2.data() };
+    EXPECT_EQ (ReverbKernel::perform (reverb.get(), ins, 3, outs, 2, 64), nullBuffer);
+    EXPECT_TRUE (std::all_of (out1.begin(), out1.end(), [] (double v) { return v == 0.0; }));
+    EXPECT_TRUE (std::all_of (out2.begin(), out2.end(), [] (double v) { return v == 0.0; }));
+
+    // Once memory is back, a reset at that rate makes it whole again.
+    EXPECT_TRUE (reverb->reset (96000.0, 512));
+    EXPECT_EQ (ReverbKernel::perform (reverb.get(), ins, 3, outs, 2, 64), ok);
+}
 } // namespace

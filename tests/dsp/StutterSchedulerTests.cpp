@@ -820,6 +820,20 @@ TEST (StutterPattern, LaneReadsAreHeldToTheParameterRangeAndBadValuesTakeTheDefa
     }
 }
 
+// The panel writes 0 Hz into a rate lane for "no modulation"; it must not become 0.1 Hz.
+TEST (StutterPattern, RateLanesAtZeroHertzStayAtZero)
+{
+    Lanes lanes;
+    for (auto lane : { KernelLane::vibRate, KernelLane::fmRate })
+    {
+        lanes.fill (lane, std::vector<double> (16, 0.0));
+        EXPECT_EQ (lanes.reader.read (lane, 3.0), 0.0);
+        lanes.fill (lane, std::vector<double> (16, -5.0));
+        EXPECT_EQ (lanes.reader.read (lane, 3.0), 0.0);
+        EXPECT_EQ (patternLaneLimits (lane).minimum, 0.0);
+    }
+}
+
 // A NaN or huge value in any lane still lets every stutter end.
 TEST (StutterPattern, NaNAndHugeLaneValuesStillEndTheStutter)
 {
@@ -848,6 +862,32 @@ TEST (StutterPattern, NaNAndHugeLaneValuesStillEndTheStutter)
             // 16 repeats of at most 3 s each, with intervals of at most 1 s, at 1 kHz.
             EXPECT_LE (samples, 16 * 4000 + 100);
         }
+}
+
+// A lane length addresses the history like the stutter length does, so it is held to the
+// history's rows less the interpolation taps.
+TEST (StutterPattern, PatternLengthsAreHeldToTheHistoryLikeTheStutterLength)
+{
+    // At 768 kHz a 3 s lane is longer than the 1,440,000-row history.
+    Simulator sim (768000.0);
+    sim.settings.patternMode = 1.0;
+    sim.settings.repeats = 3;
+    sim.settings.captureMode = 1.0;
+    sim.lanes.fillAll (KernelLane::lengthMs, 3000.0);
+    sim.lanes.fillAll (KernelLane::intervalMs, 0.0);
+    const double longest = 1440000.0 - 4.0;
+
+    sim.step (0.0);
+    const double headAtTrigger = sim.history.playHead;
+    sim.step (1.0);
+    ASSERT_EQ (sim.scheduler.repeatActive, 1.0);
+    EXPECT_EQ (sim.scheduler.repeatLength, longest);
+    EXPECT_EQ (sim.scheduler.repeatStart, headAtTrigger - longest + 1440000.0);
+
+    sim.scheduler.endRepeat (sim.settings, sim.lanes.reader, sim.history, sim.laneTarget);
+    ASSERT_EQ (sim.scheduler.repeatActive, 1.0);
+    EXPECT_EQ (sim.scheduler.repeatLength, longest);
+    EXPECT_EQ (sim.scheduler.repeatStart, sim.history.playHead - longest + 1440000.0);
 }
 
 TEST (StutterSchedule, NonFiniteParametersStillEndTheStutter)

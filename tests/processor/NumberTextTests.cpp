@@ -2,6 +2,9 @@
 #include <gtest/gtest.h>
 #include <JuceHeader.h>
 #include "processor/NumberText.h"
+#include <clocale>
+#include <cmath>
+#include <limits>
 
 TEST (NumberText, MatchesTheFrameworksTextsInTheClassicLocale)
 {
@@ -40,4 +43,44 @@ TEST (NumberText, WritesPointsUnderACommaDecimalLocale)
 
     EXPECT_EQ (general, "0.5");
     EXPECT_EQ (attribute, "0.25");
+}
+
+TEST (NumberText, ReadsNumbersAsTheFrameworkDoesWithoutItsOverflowOnLongDigitStrings)
+{
+    struct Case { const char* text; double expected; };
+    const Case cases[] = {
+        { "0.5", 0.5 }, { "  -12", -12.0 }, { "1.2e6", 1.2e6 }, { "3abc", 3.0 }, { "abc", 0.0 }, { "", 0.0 },
+        { ".25", 0.25 }, { "1e400", HUGE_VAL }, { "-1e400", -HUGE_VAL }, { "1e-400", 0.0 },
+        { "1e99999999999999999999999999", HUGE_VAL }, { "0.0000000000000000000000000000001e-999999999999999", 0.0 },
+    };
+
+    for (const auto& c : cases)
+        EXPECT_EQ (NumberText::toDouble (c.text), c.expected) << c.text;
+
+    EXPECT_TRUE (std::isnan (NumberText::toDouble ("nan")));
+
+    for (auto* text : { "0.5", "-12", "1.2e6", "0.3333333333333333", "19980" })
+        EXPECT_EQ (NumberText::toDouble (text), juce::String (text).getDoubleValue()) << text;
+}
+
+TEST (NumberText, ReadsIntegersHeldAtIntsLimits)
+{
+    EXPECT_EQ (NumberText::toInt ("12"), 12);
+    EXPECT_EQ (NumberText::toInt (" -7x"), -7);
+    EXPECT_EQ (NumberText::toInt ("x"), 0);
+    EXPECT_EQ (NumberText::toInt ("99999999999999999999999"), std::numeric_limits<int>::max());
+    EXPECT_EQ (NumberText::toInt ("-99999999999999999999999"), std::numeric_limits<int>::min());
+}
+
+TEST (NumberText, ReadsPointsUnderACommaDecimalLocale)
+{
+    const auto previous = std::setlocale (LC_NUMERIC, nullptr);
+    const std::string saved = previous != nullptr ? previous : "C";
+
+    for (auto* name : { "de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8" })
+        if (std::setlocale (LC_NUMERIC, name) != nullptr)
+            break;
+
+    EXPECT_EQ (NumberText::toDouble ("0.75"), 0.75);
+    std::setlocale (LC_NUMERIC, saved.c_str());
 }
