@@ -2,6 +2,8 @@
 // The fixed scenarios the benchmarks measure (and the golden render and soak tests reuse):
 // (a) every parameter at its default, (b) everything working at once. Plain C++, so the kernel
 // benchmarks build without the framework.
+#include "dsp/EffectKernel.h"
+
 #include <array>
 #include <cmath>
 #include <cstdint>
@@ -138,5 +140,18 @@ namespace VexaScenario
         }
 
         return loop;
+    }
+
+    // Writes the scenario's lanes straight into an effect kernel's lane buffers.
+    inline void writeEverythingLanes (EffectKernelState* kernel)
+    {
+        for (const auto& lane : everythingLanes)
+        {
+            double* samples = nullptr;
+            int32_t frames = 0;
+            EffectKernel::getDataBuffer (kernel, lane.kernelBuffer, samples, frames);
+            for (int32_t i = 0; samples != nullptr && i < frames && i < 16; ++i)
+                samples[i] = lane.steps[(size_t) i];
+        }
     }
 }

@@ -62,17 +62,6 @@ private:
     size_t position = 0;
 };
 
-void writeEverythingLanes (EffectKernelState* kernel)
-{
-    for (const auto& lane : VexaScenario::everythingLanes)
-    {
-        double* samples = nullptr;
-        int32_t frames = 0;
-        EffectKernel::getDataBuffer (kernel, lane.kernelBuffer, samples, frames);
-        for (int32_t i = 0; samples != nullptr && i < frames && i < 16; ++i)
-            samples[i] = lane.steps[(size_t) i];
-    }
-}
 
 void effectKernel (benchmark::State& state, bool everything)
 {
@@ -86,7 +75,7 @@ void effectKernel (benchmark::State& state, bool everything)
         for (const auto& setting : VexaScenario::everythingAtOnce)
             if (const int index = effectIndex (setting.name); index >= 0)
                 EffectKernel::setParameter (kernel, index, setting.value);
-        writeEverythingLanes (kernel);
+        VexaScenario::writeEverythingLanes (kernel);
     }
 
     Block block;

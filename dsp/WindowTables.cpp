@@ -34,18 +34,6 @@ namespace WindowTables
         const double b = shapes.readAt (r + 1.0, channel);
         return a + (b - a) * (p - r);
     }
-
-    double windowGainAt (const KernelDataBuffer& display, double position, double length) noexcept
-    {
-        if (display.frames <= 0)
-            return 1.0;
-
-        const double x = (display.frames - 1) * safeDiv (position, length);
-        const double j = std::floor (x);
-        const double a = display.readAt (j, 0);
-        const double b = display.readAt (j + 1.0, 0);
-        return a + (b - a) * (x - j);
-    }
 }
 
 void WindowCursor::step (const KernelDataBuffer& sequenceMap, const KernelDataBuffer& shapes,

@@ -15,10 +15,6 @@ namespace WindowTables
     // Value of `column` at fractional row p, linear between rows; rows and columns outside the
     // table read 0.
     double readShape (const KernelDataBuffer& shapes, double column, double p) noexcept;
-
-    // Amplitude of the current window at `position` of `length` (the position inside a repeat),
-    // linear between rows of the display buffer; 1 when the buffer is empty.
-    double windowGainAt (const KernelDataBuffer& display, double position, double length) noexcept;
 }
 
 // Refreshes one row of `window_display_buffer` per sample with the blend of two neighbouring

@@ -136,16 +136,25 @@ bool PresetManager::loadPreset (const juce::String& name)
     return true;
 }
 
-bool PresetManager::loadPatternPreset (const juce::String& name)
+std::unique_ptr<juce::XmlElement> PresetManager::readPatternDocument (const juce::String& name,
+                                                                   const juce::XmlElement*& patternsBlock) const
 {
+    patternsBlock = nullptr;
     auto document = patterns.readXml (name);
 
     if (document == nullptr || ! document->getTagName().equalsIgnoreCase ("VexaPattern"))
-        return false;
+        return {};
 
-    auto* patternsBlock = XmlTags::firstChild (*document, "Patterns");
+    patternsBlock = XmlTags::firstChild (*document, "Patterns");
+    return patternsBlock != nullptr ? std::move (document) : nullptr;
+}
 
-    if (patternsBlock == nullptr)
+bool PresetManager::loadPatternPreset (const juce::String& name)
+{
+    const juce::XmlElement* patternsBlock = nullptr;
+    const auto document = readPatternDocument (name, patternsBlock);
+
+    if (document == nullptr)
         return false;
 
     applyLanes (*patternsBlock, true);
@@ -154,14 +163,10 @@ bool PresetManager::loadPatternPreset (const juce::String& name)
 
 bool PresetManager::readPatternPreset (const juce::String& name, std::map<juce::String, std::vector<float>>& lanes) const
 {
-    auto document = patterns.readXml (name);
+    const juce::XmlElement* patternsBlock = nullptr;
+    const auto document = readPatternDocument (name, patternsBlock);
 
-    if (document == nullptr || ! document->getTagName().equalsIgnoreCase ("VexaPattern"))
-        return false;
-
-    auto* patternsBlock = XmlTags::firstChild (*document, "Patterns");
-
-    if (patternsBlock == nullptr)
+    if (document == nullptr)
         return false;
 
     std::map<juce::String, std::vector<float>> result;

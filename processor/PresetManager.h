@@ -70,6 +70,9 @@ private:
     PresetFolder presets, patterns;
 
     void applyLanes (const juce::XmlElement& patternsBlock, bool skipSequencerLanes) const;
+    // A pattern file's document when it is a readable "VexaPattern" with a "Patterns" block.
+    std::unique_ptr<juce::XmlElement> readPatternDocument (const juce::String& name,
+                                                           const juce::XmlElement*& patternsBlock) const;
 
     JUCE_DECLARE_NON_COPYABLE (PresetManager)
 };

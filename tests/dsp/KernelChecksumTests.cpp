@@ -120,14 +120,7 @@ uint64_t renderEffect (const std::vector<VexaScenario::NamedValue>& settings, bo
         EffectKernel::setParameter (kernel, effectIndex (setting.name), setting.value);
 
     if (scenarioLanes)
-        for (const auto& lane : VexaScenario::everythingLanes)
-        {
-            double* samples = nullptr;
-            int32_t frames = 0;
-            EffectKernel::getDataBuffer (kernel, lane.kernelBuffer, samples, frames);
-            for (int32_t i = 0; samples != nullptr && i < frames && i < 16; ++i)
-                samples[i] = lane.steps[(size_t) i];
-        }
+        VexaScenario::writeEverythingLanes (kernel);
 
     const auto loopL = VexaScenario::makeInputLoop (0), loopR = VexaScenario::makeInputLoop (1);
     std::vector<double> in[4], out[3];
