@@ -2,6 +2,7 @@
 #include "ReverbKernelState.h"
 
 #include <cmath>
+#include <cstring>
 #include <new>
 
 namespace
@@ -49,6 +50,106 @@ bool channelsPresent (const Channel* channels, int32_t needed) noexcept
     return true;
 }
 
+// Both channels side by side: every lane sees the same operations in the same order as a
+// scalar channel would, so the output is unchanged.
+typedef double Pair __attribute__ ((vector_size (16)));
+typedef long long PairBits __attribute__ ((vector_size (16)));
+
+inline Pair loadPair (const double* p) noexcept
+{
+    Pair v;
+    std::memcpy (&v, p, sizeof (v));
+    return v;
+}
+
+inline Pair flushTinyPair (Pair x) noexcept
+{
+    const PairBits magnitudeBits = (PairBits) x & (PairBits) { 0x7fffffffffffffffLL, 0x7fffffffffffffffLL };
+    const PairBits tiny = (Pair) magnitudeBits < (Pair) { tinyValue, tinyValue };
+    return (Pair) ((PairBits) x & ~tiny);
+}
+
+inline Pair splat (double x) noexcept
+{
+    return Pair { x, x };
+}
+
+// Both channels of one frame of the pre-delay, 0 outside the buffer (as readAt).
+inline Pair preDelayFrame (const KernelDataBuffer& buffer, double position) noexcept
+{
+    const int32_t frame = bufferFrameIndex (position, buffer.frames);
+    return Pair { buffer.readFrame (frame, 0), buffer.readFrame (frame, 1) };
+}
+
+// preDelayRead for both channels: the tap positions and weights are shared.
+inline Pair preDelayReadPair (const KernelDataBuffer& buffer, double position, double ringLength) noexcept
+{
+    constexpr double k = -0.1666667;
+    const double j = std::floor (position);
+    const double t = position - j;
+    const double before = j - 1.0 < 0.0 ? j - 1.0 + ringLength : j - 1.0;
+    const double next = j + 1.0 >= ringLength ? j + 1.0 - ringLength : j + 1.0;
+    const double after = j + 2.0 >= ringLength ? j + 2.0 - ringLength : j + 2.0;
+
+    const Pair yMinus1 = preDelayFrame (buffer, before);
+    const Pair y0 = preDelayFrame (buffer, j);
+    const Pair y1 = preDelayFrame (buffer, next);
+    const Pair y2 = preDelayFrame (buffer, after);
+
+    // The weights as cubicInterpolate forms them, before the sample multiplies in.
+    const double w1 = (t + 1.0) * t * 0.5 * (2.0 - t);
+    const double w0 = (2.0 - t) * (1.0 - t) * 0.5 * (t + 1.0);
+    const double wMinus1 = (2.0 - t) * (1.0 - t) * k * t;
+    const double w2 = (t + 1.0) * t * k * (1.0 - t);
+
+    return splat (w1) * y1 + (splat (w0) * y0 + splat (wMinus1) * yMinus1) + splat (w2) * y2;
+}
+
+// The mixing matrix with each gain doubled up, one for each channel.
+struct MixPairs
+{
+    alignas (16) double gains[numLines][numLines][2];
+};
+
+constexpr MixPairs makeMixPairs() noexcept
+{
+    MixPairs pairs {};
+    for (int k = 0; k < numLines; ++k)
+        for (int from = 0; from < numLines; ++from)
+            pairs.gains[k][from][0] = pairs.gains[k][from][1] = mixMatrix[k][from];
+    return pairs;
+}
+
+constexpr MixPairs mixPairs = makeMixPairs();
+
+// The glides whose targets are parameters, in the order they are stepped.
+struct ParameterGlide
+{
+    double ReverbKernelState::* value;
+    double ReverbKernelState::* target;
+};
+
+constexpr ParameterGlide glides[] = {
+    { &ReverbKernelState::decayTimeSlewed, &ReverbKernelState::decay_time_s },
+    { &ReverbKernelState::sizeFactorSlewed, &ReverbKernelState::size_factor },
+    { &ReverbKernelState::diffusionSlewed, &ReverbKernelState::late_diffusion_coeff },
+    { &ReverbKernelState::preDelayMsSlewed, &ReverbKernelState::pre_delay_ms },
+    { &ReverbKernelState::freezeSlewed, &ReverbKernelState::freeze },
+    { &ReverbKernelState::inputGainSlewed, &ReverbKernelState::input_gain },
+    { &ReverbKernelState::outputGainSlewed, &ReverbKernelState::output_gain },
+    { &ReverbKernelState::dampingSlewed, &ReverbKernelState::damping },
+};
+
+constexpr int numGlides = static_cast<int> (sizeof (glides) / sizeof (glides[0]));
+
+inline bool sameBits (double a, double b) noexcept
+{
+    uint64_t x, y;
+    std::memcpy (&x, &a, sizeof (x));
+    std::memcpy (&y, &b, sizeof (y));
+    return x == y;
+}
+
 void process (ReverbKernelState& state, const double* in1, const double* in2, const double* in3,
               double* out1, double* out2, int32_t n) noexcept
 {
@@ -62,8 +163,11 @@ void process (ReverbKernelState& state, const double* in1, const double* in2, co
 
     KernelDataBuffer& pre = state.pre_delay_buffer;
     double* lineSamples[numLines];
-    double ringFrames[numLines];
+    int32_t ringFrames[numLines];
     double base[numLines];
+
+    // Both channels of each line state as one pair for the block.
+    Pair allpass1[numLines], allpass2[numLines], damped[numLines], dcIn[numLines], dcOut[numLines];
 
     for (int k = 0; k < numLines; ++k)
     {
@@ -71,26 +175,48 @@ void process (ReverbKernelState& state, const double* in1, const double* in2, co
         if (n > 0)
             line.touched = 1;
         lineSamples[k] = line.samples;
-        ringFrames[k] = static_cast<double> (line.frames);
+        ringFrames[k] = line.frames;
         base[k] = m * lineBaseMs[k];
+
+        const ReverbLineChannelState& l = state.lineState[k][0];
+        const ReverbLineChannelState& r = state.lineState[k][1];
+        allpass1[k] = Pair { l.allpass1, r.allpass1 };
+        allpass2[k] = Pair { l.allpass2, r.allpass2 };
+        damped[k] = Pair { l.damped, r.damped };
+        dcIn[k] = Pair { l.dcIn, r.dcIn };
+        dcOut[k] = Pair { l.dcOut, r.dcOut };
     }
 
-    // Line lengths and diffusion gains follow their glides, which settle: they are worked out
-    // again only when the glided value they come from has moved.
-    double lengthsSize = -1.0, gainsDiffusion = -1.0;
-    double lengths[numLines], firstGains[numLines], secondGains[numLines];
+    // A glide whose step leaves its value unchanged (to the bit) stays there while its target
+    // and rates hold, which they do for the block: it is not stepped again.
+    bool settled[numGlides] = {};
+    bool allSettled = false;
+
+    // Line lengths, diffusion gains and loop gains follow their glides, which settle: they are
+    // worked out again only when a value they come from has moved.
+    double lengthsSize = -1.0, gainsDiffusion = -1.0, gainsFreeze = -1.0;
+    double lengths[numLines] = {}, firstGains[numLines] = {}, secondGains[numLines] = {}, loopGain[numLines] = {};
+    int32_t lengthFrames[numLines] = {};
 
     for (int32_t i = 0; i < n; ++i)
     {
-        state.decayTimeSlewed = glide (state.decayTimeSlewed, state.decay_time_s, rise, fall);
-        state.sizeFactorSlewed = glide (state.sizeFactorSlewed, state.size_factor, rise, fall);
+        if (! allSettled)
+        {
+            allSettled = true;
+            for (int g = 0; g < numGlides; ++g)
+            {
+                if (settled[g])
+                    continue;
+
+                double& value = state.*glides[g].value;
+                const double next = glide (value, state.*glides[g].target, rise, fall);
+                settled[g] = sameBits (next, value);
+                allSettled = allSettled && settled[g];
+                value = next;
+            }
+        }
+
         state.wetSlewed = glide (state.wetSlewed, fixNonFinite (in3[i]), rise, fall);
-        state.diffusionSlewed = glide (state.diffusionSlewed, state.late_diffusion_coeff, rise, fall);
-        state.preDelayMsSlewed = glide (state.preDelayMsSlewed, state.pre_delay_ms, rise, fall);
-        state.freezeSlewed = glide (state.freezeSlewed, state.freeze, rise, fall);
-        state.inputGainSlewed = glide (state.inputGainSlewed, state.input_gain, rise, fall);
-        state.outputGainSlewed = glide (state.outputGainSlewed, state.output_gain, rise, fall);
-        state.dampingSlewed = glide (state.dampingSlewed, state.damping, rise, fall);
 
         // A non-finite input sample counts as silence: it would otherwise circulate for ever.
         const double dryL = state.inputGainSlewed * fixNonFinite (in1[i]);
@@ -103,22 +229,26 @@ void process (ReverbKernelState& state, const double* in1, const double* in2, co
         pre.writeAt (h0, 1, flushTiny (dryR));
 
         const double r = wrapRange (h0 - pd, 0.0, preLen);
-        const double preIn[2] = { preDelayRead (pre, r, preLen, 0), preDelayRead (pre, r, preLen, 1) };
+        const Pair preIn = preDelayReadPair (pre, r, preLen);
         state.preDelayWrite = wrapRange (h0 + 1.0, 0.0, preLen);
 
         // Lengths, reads, diffusion and loop gains per line.
         const double decay = decaySamples (state.decayTimeSlewed, sr);
         const double diffusion = state.diffusionSlewed;
         const double freezeAmount = clampTo (state.freezeSlewed, 0.0, 1.0);
-        double loopGain[numLines];
+        bool feedbackStale = ! (decay == state.feedbackDecay);
         int32_t writeFrame[numLines];
-        double y[numLines][2];
+        Pair y[numLines];
 
         if (! (state.sizeFactorSlewed == lengthsSize))
         {
             lengthsSize = state.sizeFactorSlewed;
             for (int k = 0; k < numLines; ++k)
-                lengths[k] = std::fmin (lineLength (lengthsSize, base[k]), ringFrames[k]);
+            {
+                lengths[k] = std::fmin (lineLength (lengthsSize, base[k]), static_cast<double> (ringFrames[k]));
+                lengthFrames[k] = static_cast<int32_t> (lengths[k]);
+            }
+            feedbackStale = true;
         }
 
         if (! (diffusion == gainsDiffusion))
@@ -126,72 +256,91 @@ void process (ReverbKernelState& state, const double* in1, const double* in2, co
             gainsDiffusion = diffusion;
             for (int k = 0; k < numLines; ++k)
             {
-                firstGains[k] = firstDiffusionGain (diffusion, k);
-                secondGains[k] = secondDiffusionGain (firstGains[k], k);
+                const double g1 = firstDiffusionGain (diffusion, k);
+                firstGains[k] = clampTo (g1, -0.99, 0.99);
+                secondGains[k] = clampTo (secondDiffusionGain (g1, k), -0.99, 0.99);
+            }
+        }
+
+        // Lengths and decay are never NaN, so unchanged inputs mean every stored gain still holds.
+        if (feedbackStale)
+        {
+            for (int k = 0; k < numLines; ++k)
+            {
+                if (lengths[k] != state.feedbackLength[k] || decay != state.feedbackDecay)
+                {
+                    state.feedback[k] = feedbackGain (lengths[k], decay);
+                    state.feedbackLength[k] = lengths[k];
+                }
+            }
+
+            state.feedbackDecay = decay;
+            gainsFreeze = -1.0;
+        }
+
+        if (! (freezeAmount == gainsFreeze))
+        {
+            gainsFreeze = freezeAmount;
+            for (int k = 0; k < numLines; ++k)
+            {
+                const double e = state.feedback[k];
+                loopGain[k] = e + (0.99999 - e) * freezeAmount;
             }
         }
 
         for (int k = 0; k < numLines; ++k)
         {
-            const double length = lengths[k];
-
-            if (length != state.feedbackLength[k] || decay != state.feedbackDecay)
-            {
-                state.feedback[k] = feedbackGain (length, decay);
-                state.feedbackLength[k] = length;
-            }
-
-            const double e = state.feedback[k];
-            loopGain[k] = e + (0.99999 - e) * freezeAmount;
-
-            const int32_t frames = static_cast<int32_t> (ringFrames[k]);
+            const int32_t frames = ringFrames[k];
             const int32_t write = state.lineWrite[k];
-            int32_t read = write - static_cast<int32_t> (length);
+            int32_t read = write - lengthFrames[k];
             if (read < 0)
                 read += frames;
 
             writeFrame[k] = write;
 
-            const double g1 = firstGains[k];
-            const double g2 = secondGains[k];
+            const Pair x = loadPair (lineSamples[k] + read * 2);
+            const Pair g1 = splat (firstGains[k]);
+            const Pair g2 = splat (secondGains[k]);
 
-            for (int c = 0; c < 2; ++c)
-            {
-                ReverbLineChannelState& s = state.lineState[k][c];
-                const double x = lineSamples[k][read * 2 + c];
-                y[k][c] = allpass (allpass (x, g1, s.allpass1), g2, s.allpass2);
-            }
+            const Pair w1 = x - g1 * allpass1[k];
+            const Pair y1 = g1 * w1 + allpass1[k];
+            allpass1[k] = flushTinyPair (w1);
+
+            const Pair w2 = y1 - g2 * allpass2[k];
+            y[k] = g2 * w2 + allpass2[k];
+            allpass2[k] = flushTinyPair (w2);
         }
-
-        state.feedbackDecay = decay;
 
         // Mix, damp, inject, block DC and write back through the saturator.
         const double inject = 0.3 - 0.3 * freezeAmount;
         const double d = 0.7 * state.dampingSlewed;
+        const Pair keep = splat (1.0 - d);
 
         for (int k = 0; k < numLines; ++k)
         {
-            for (int c = 0; c < 2; ++c)
-            {
-                ReverbLineChannelState& s = state.lineState[k][c];
-                double sum = 0.0;
+            Pair sum = splat (0.0);
 
-                for (int from = 0; from < numLines; ++from)
-                    sum += mixMatrix[k][from] * y[from][c];
+            for (int from = 0; from < numLines; ++from)
+                sum += loadPair (mixPairs.gains[k][from]) * y[from];
 
-                const double v = flushTiny (sum * loopGain[k] * (1.0 - d) + d * s.damped);
-                s.damped = v;
+            const Pair v = flushTinyPair (sum * splat (loopGain[k]) * keep + splat (d) * damped[k]);
+            damped[k] = v;
 
-                const double u = flushTiny (inject * preIn[c] + v);
-                const double z = flushTiny (u - s.dcIn + 0.995 * s.dcOut);
-                s.dcIn = u;
-                s.dcOut = z;
+            const Pair u = flushTinyPair (splat (inject) * preIn + v);
+            const Pair z = flushTinyPair (u - dcIn[k] + splat (0.995) * dcOut[k]);
+            dcIn[k] = u;
+            dcOut[k] = z;
+        }
 
-                lineSamples[k][writeFrame[k] * 2 + c] = std::tanh (z);
-            }
+        // The saturator calls come after all the vector work, which then stays in registers.
+        for (int k = 0; k < numLines; ++k)
+        {
+            double* target = lineSamples[k] + writeFrame[k] * 2;
+            target[0] = std::tanh (dcOut[k][0]);
+            target[1] = std::tanh (dcOut[k][1]);
 
             const int32_t next = writeFrame[k] + 1;
-            state.lineWrite[k] = next >= static_cast<int32_t> (ringFrames[k]) ? 0 : next;
+            state.lineWrite[k] = next >= ringFrames[k] ? 0 : next;
         }
 
         // Output: the dry signal blended toward the wet one by the send, always saturated.
@@ -200,6 +349,19 @@ void process (ReverbKernelState& state, const double* in1, const double* in2, co
         const double wetR = 0.35 * (y[1][1] + y[3][1] + y[5][1] + y[7][1]);
         out1[i] = std::tanh (state.outputGainSlewed * (dryL + (wetL - dryL) * send));
         out2[i] = std::tanh (state.outputGainSlewed * (dryR + (wetR - dryR) * send));
+    }
+
+    for (int k = 0; k < numLines; ++k)
+    {
+        for (int c = 0; c < 2; ++c)
+        {
+            ReverbLineChannelState& s = state.lineState[k][c];
+            s.allpass1 = allpass1[k][c];
+            s.allpass2 = allpass2[k][c];
+            s.damped = damped[k][c];
+            s.dcIn = dcIn[k][c];
+            s.dcOut = dcOut[k][c];
+        }
     }
 }
 
