@@ -77,6 +77,12 @@ juce::AudioBuffer<float> makeTestSignal (double sampleRate, int numSamples)
 
 void processInBlocks (juce::AudioProcessor& processor, juce::AudioBuffer<float>& audio, int blockSize)
 {
+    processInBlocks (processor, audio, blockSize, {});
+}
+
+void processInBlocks (juce::AudioProcessor& processor, juce::AudioBuffer<float>& audio, int blockSize,
+                      const std::function<void (int, juce::MidiBuffer&)>& beforeBlock)
+{
     juce::MidiBuffer midi;
     const int channels = juce::jmax (audio.getNumChannels(),
                                      processor.getTotalNumInputChannels(),
@@ -93,6 +99,8 @@ void processInBlocks (juce::AudioProcessor& processor, juce::AudioBuffer<float>&
             block.copyFrom (c, 0, audio, c, start, n);
 
         midi.clear();
+        if (beforeBlock)
+            beforeBlock (start / blockSize, midi);
         processor.processBlock (block, midi);
 
         for (int c = 0; c < audio.getNumChannels(); ++c)

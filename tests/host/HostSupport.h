@@ -1,6 +1,7 @@
 #pragma once
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_audio_formats/juce_audio_formats.h>
+#include <functional>
 #include <memory>
 
 // Loads a VST3 bundle through the framework's hosting code, as a DAW does.
@@ -27,6 +28,11 @@ namespace VexaHost
 
     // Runs the buffer through the plug-in in blocks of `blockSize`, in place.
     void processInBlocks (juce::AudioProcessor& processor, juce::AudioBuffer<float>& audio, int blockSize);
+
+    // The same, calling `beforeBlock` with the block's index and its (cleared) MIDI buffer
+    // before each block, as a host sends notes and automation between blocks.
+    void processInBlocks (juce::AudioProcessor& processor, juce::AudioBuffer<float>& audio, int blockSize,
+                          const std::function<void (int blockIndex, juce::MidiBuffer& midi)>& beforeBlock);
 
     bool allFinite (const juce::AudioBuffer<float>& audio);
     float rms (const juce::AudioBuffer<float>& audio);
