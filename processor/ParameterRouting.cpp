@@ -3,8 +3,6 @@
 #include "dsp/EffectKernelParams.h"
 #include "dsp/ReverbKernel.h"
 #include "dsp/ReverbKernelParams.h"
-#include "dsp/ReverbKernelState.h"
-#include <algorithm>
 #include <iterator>
 #include <cmath>
 
@@ -120,25 +118,10 @@ namespace
         return nullptr;
     }
 
-    // The three reverb values written straight into the reverb state, clamped to the kernel's
-    // own ranges (the reverb's parameter entry is never used).
-    struct ReverbField
-    {
-        ReverbKernelParam::Index parameter;
-        double ReverbKernelState::* value;
+    // The three reverb values, in the order of their pending writes.
+    const ReverbKernelParam::Index reverbParameters[VexaAudioProcessor::numReverbValues] {
+        ReverbKernelParam::decay_time_s, ReverbKernelParam::damping, ReverbKernelParam::size_factor
     };
-
-    const ReverbField reverbFields[VexaAudioProcessor::numReverbValues] {
-        { ReverbKernelParam::decay_time_s, &ReverbKernelState::decay_time_s },
-        { ReverbKernelParam::damping,      &ReverbKernelState::damping },
-        { ReverbKernelParam::size_factor,  &ReverbKernelState::size_factor },
-    };
-
-    double clampReverbValue (const ReverbField& field, double value) noexcept
-    {
-        const auto& row = reverbKernelParamRows[field.parameter];
-        return value < row.minValue ? row.minValue : std::min (value, row.maxValue);
-    }
 }
 
 void VexaAudioProcessor::parameterChanged (const juce::String& parameterID, float newValue)
@@ -220,8 +203,7 @@ void VexaAudioProcessor::applyPendingKernelWrites() noexcept
         auto& write = pendingKernelWrites[(size_t) (numEffectKernelIndices + field)];
 
         if (write.pending.exchange (false, std::memory_order_acquire))
-            reverbKernel->*reverbFields[field].value = clampReverbValue (reverbFields[field],
-                                                                         write.value.load (std::memory_order_relaxed));
+            ReverbKernel::setParameter (reverbKernel, reverbParameters[field], write.value.load (std::memory_order_relaxed));
     }
 }
 

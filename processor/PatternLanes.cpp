@@ -67,7 +67,7 @@ static bool inRange (int step) { return (unsigned) step < (unsigned) numStepSlot
 juce::String getPresetName (const StepSlotArray& slots, const juce::SpinLock& lock, int step)
 {
     if (! inRange (step))
-        return "Empty";
+        return PresetNames::emptyStepName;
     const juce::SpinLock::ScopedLockType hold (lock);
     return slots[(size_t) step].presetName;
 }
@@ -77,7 +77,7 @@ bool isEmpty (const StepSlotArray& slots, const juce::SpinLock& lock, int step)
     if (! inRange (step))
         return true;
     const juce::SpinLock::ScopedLockType hold (lock);
-    return slots[(size_t) step].presetName == "Empty";
+    return slots[(size_t) step].presetName == PresetNames::emptyStepName;
 }
 
 void setPresetName (StepSlotArray& slots, const juce::SpinLock& lock, int step, const juce::String& name)

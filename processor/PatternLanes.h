@@ -1,5 +1,6 @@
 #pragma once
 #include <JuceHeader.h>
+#include "PresetNames.h"
 #include <array>
 #include <atomic>
 #include <map>
@@ -119,7 +120,7 @@ using StepSlotLaneValues = std::map<juce::String, std::array<float, PatternLane:
 
 struct StepSlot
 {
-    juce::String presetName { "Empty" };
+    juce::String presetName { PresetNames::emptyStepName };
     StepSlotLaneValues laneValues;
 };
 

@@ -166,7 +166,6 @@ void VexaAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::M
         }
         if (numInputs < 2)
             std::copy (work[ioLeft], work[ioLeft] + n, work[ioRight]);
-        std::fill (work[silence], work[silence] + n, 0.0);
 
         tickSequencer (n, sequencerBpm);
         pushDirtyLanesToKernel();
@@ -179,9 +178,8 @@ void VexaAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::M
 
             double* effectIns[] { work[ioLeft], work[ioRight], work[silence], work[silence] };
             double* effectOuts[] { work[midLeft], work[midRight], work[midSend] };
-            if (EffectKernel::perform (effect, effectIns, 4, effectOuts, 3, n) != ok)
-                for (int c = midLeft; c <= midSend; ++c)
-                    std::fill (work[c], work[c] + n, 0.0);
+            // A failing kernel writes silence itself, so the block carries silence on.
+            EffectKernel::perform (effect, effectIns, 4, effectOuts, 3, n);
 
             if (publish)
                 publishDisplayData (effect);
@@ -189,9 +187,7 @@ void VexaAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::M
 
         double* reverbIns[] { work[midLeft], work[midRight], work[midSend] };
         double* reverbOuts[] { work[ioLeft], work[ioRight] };
-        if (ReverbKernel::perform (reverbKernel, reverbIns, 3, reverbOuts, 2, n) != ok)
-            for (int c = ioLeft; c <= ioRight; ++c)
-                std::fill (work[c], work[c] + n, 0.0);
+        ReverbKernel::perform (reverbKernel, reverbIns, 3, reverbOuts, 2, n);
 
         for (int c = 0; c < numOutputs; ++c)
         {
