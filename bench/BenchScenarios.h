@@ -3,10 +3,12 @@
 // (a) every parameter at its default, (b) everything working at once. Plain C++, so the kernel
 // benchmarks build without the framework.
 #include "dsp/EffectKernel.h"
+#include "dsp/EffectKernelParams.h"
 
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 namespace VexaScenario
@@ -120,6 +122,22 @@ namespace VexaScenario
     inline double tapeMode (int64_t samplesPlayed, double sampleRate) noexcept
     {
         return (static_cast<int64_t> (static_cast<double> (samplesPlayed) / sampleRate) & 1) == 0 ? 0.0 : 1.0;
+    }
+
+    // The effect kernel's index of a parameter name, or -1 if it has none.
+    inline int effectIndex (const char* name) noexcept
+    {
+        for (int i = 0; i < EffectKernelParam::count; ++i)
+            if (std::strcmp (effectKernelParamRows[i].name, name) == 0)
+                return i;
+        return -1;
+    }
+
+    // Sets what case (b) moves while it plays, before the block that starts after samplesPlayed.
+    inline void advanceEverythingScenario (EffectKernelState* kernel, int64_t samplesPlayed, double rate)
+    {
+        EffectKernel::setParameter (kernel, EffectKernelParam::in_trig, manualTrigger (samplesPlayed));
+        EffectKernel::setParameter (kernel, EffectKernelParam::tape_mode, tapeMode (samplesPlayed, rate));
     }
 
     // One second (at 48 kHz) of a fixed test signal looped: two tones and a little noise.

@@ -1,36 +1,19 @@
 // The two signal kernels on their own, 512-sample blocks at 48 kHz.
+#include "BenchReport.h"
 #include "BenchScenarios.h"
 #include "dsp/EffectKernel.h"
-#include "dsp/EffectKernelParams.h"
 #include "dsp/KernelNoise.h"
 #include "dsp/ReverbKernel.h"
 #include "dsp/ReverbKernelParams.h"
 
 #include <benchmark/benchmark.h>
 #include <algorithm>
-#include <cstring>
 #include <vector>
 
 namespace
 {
 constexpr double sampleRate = 48000.0;
 constexpr int blockSize = 512;
-
-int effectIndex (const char* name)
-{
-    for (int i = 0; i < EffectKernelParam::count; ++i)
-        if (std::strcmp (effectKernelParamRows[i].name, name) == 0)
-            return i;
-    return -1;
-}
-
-// Reports the cost per sample and how many seconds of audio one core renders per second.
-void reportPerSample (benchmark::State& state, double samplesPerIteration, double rate)
-{
-    const double samples = samplesPerIteration * (double) state.iterations();
-    state.counters["ns_per_sample"] = benchmark::Counter (samples * 1.0e-9, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
-    state.counters["x_realtime"] = benchmark::Counter (samples / rate, benchmark::Counter::kIsRate);
-}
 
 struct Block
 {
@@ -62,6 +45,24 @@ private:
     size_t position = 0;
 };
 
+// Plays one second first, so every engine is past its start-up glides, then times one block per
+// iteration, reports the per-sample figures and releases the kernel.
+template <typename Kernel, typename RunBlock>
+void measureBlocks (benchmark::State& state, Kernel* kernel, void (*destroy) (Kernel*), const Block& block, RunBlock&& runBlock)
+{
+    for (int i = 0; i < (int) sampleRate / blockSize; ++i)
+        runBlock();
+
+    for (auto _ : state)
+    {
+        runBlock();
+        benchmark::DoNotOptimize (block.out[0].data());
+        benchmark::ClobberMemory();
+    }
+
+    VexaBench::reportPerSample (state, blockSize, sampleRate);
+    destroy (kernel);
+}
 
 void effectKernel (benchmark::State& state, bool everything)
 {
@@ -73,7 +74,7 @@ void effectKernel (benchmark::State& state, bool everything)
     if (everything)
     {
         for (const auto& setting : VexaScenario::everythingAtOnce)
-            if (const int index = effectIndex (setting.name); index >= 0)
+            if (const int index = VexaScenario::effectIndex (setting.name); index >= 0)
                 EffectKernel::setParameter (kernel, index, setting.value);
         VexaScenario::writeEverythingLanes (kernel);
     }
@@ -85,28 +86,13 @@ void effectKernel (benchmark::State& state, bool everything)
     const auto runBlock = [&]
     {
         if (everything)
-        {
-            EffectKernel::setParameter (kernel, EffectKernelParam::in_trig, VexaScenario::manualTrigger (played));
-            EffectKernel::setParameter (kernel, EffectKernelParam::tape_mode, VexaScenario::tapeMode (played, sampleRate));
-        }
+            VexaScenario::advanceEverythingScenario (kernel, played, sampleRate);
         input.fill (block.ins[0], block.ins[1], blockSize);
         EffectKernel::perform (kernel, block.ins, 4, block.outs, 3, blockSize);
         played += blockSize;
     };
 
-    // One second first, so every engine is past its start-up glides.
-    for (int i = 0; i < (int) sampleRate / blockSize; ++i)
-        runBlock();
-
-    for (auto _ : state)
-    {
-        runBlock();
-        benchmark::DoNotOptimize (block.out[0].data());
-        benchmark::ClobberMemory();
-    }
-
-    reportPerSample (state, blockSize, sampleRate);
-    EffectKernel::destroy (kernel);
+    measureBlocks (state, kernel, EffectKernel::destroy, block, runBlock);
 }
 
 void reverbKernel (benchmark::State& state, bool largeAndLong)
@@ -132,18 +118,7 @@ void reverbKernel (benchmark::State& state, bool largeAndLong)
         ReverbKernel::perform (kernel, block.ins, 3, outs, 2, blockSize);
     };
 
-    for (int i = 0; i < (int) sampleRate / blockSize; ++i)
-        runBlock();
-
-    for (auto _ : state)
-    {
-        runBlock();
-        benchmark::DoNotOptimize (block.out[0].data());
-        benchmark::ClobberMemory();
-    }
-
-    reportPerSample (state, blockSize, sampleRate);
-    ReverbKernel::destroy (kernel);
+    measureBlocks (state, kernel, ReverbKernel::destroy, block, runBlock);
 }
 } // namespace
 

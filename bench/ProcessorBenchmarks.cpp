@@ -1,6 +1,7 @@
 // The whole plug-in chain (VexaAudioProcessor::processBlock) at several block sizes and sample
 // rates, the memory one instance holds, and the cost of a long automated run over time.
 #if __has_include(<JuceHeader.h>)
+#include "BenchReport.h"
 #include "ProcessorScenario.h"
 #include "dsp/EffectKernel.h"
 #include "dsp/KernelNoise.h"
@@ -15,13 +16,6 @@
 
 namespace
 {
-void reportPerSample (benchmark::State& state, double samplesPerIteration, double rate)
-{
-    const double samples = samplesPerIteration * (double) state.iterations();
-    state.counters["ns_per_sample"] = benchmark::Counter (samples * 1.0e-9, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
-    state.counters["x_realtime"] = benchmark::Counter (samples / rate, benchmark::Counter::kIsRate);
-}
-
 void processBlock (benchmark::State& state, bool everything, double sampleRate, int blockSize)
 {
     seedKernelNoiseState();
@@ -39,7 +33,7 @@ void processBlock (benchmark::State& state, bool everything, double sampleRate, 
         benchmark::ClobberMemory();
     }
 
-    reportPerSample (state, blockSize, sampleRate);
+    VexaBench::reportPerSample (state, blockSize, sampleRate);
 }
 
 // Bytes held on the heap right now (small blocks and mapped large ones).

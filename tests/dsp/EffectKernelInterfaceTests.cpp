@@ -1,11 +1,9 @@
 #include "dsp/EffectKernel.h"
 #include "dsp/EffectKernelParams.h"
 #include "dsp/EffectKernelState.h"
+#include "PageResidency.h"
 
 #include <gtest/gtest.h>
-
-#include <sys/mman.h>
-#include <unistd.h>
 
 #include <array>
 #include <cmath>
@@ -81,22 +79,6 @@ std::vector<double> numberValues (const EffectKernelState& state)
         if (r.type == kernelParamNumber)
             values.push_back (state.*r.number);
     return values;
-}
-
-bool allPagesResident (const double* samples, int64_t count)
-{
-    const auto pageSize = static_cast<uintptr_t> (sysconf (_SC_PAGESIZE));
-    const auto begin = reinterpret_cast<uintptr_t> (samples) & ~(pageSize - 1);
-    const auto end = reinterpret_cast<uintptr_t> (samples + count);
-    std::vector<unsigned char> resident ((end - begin + pageSize - 1) / pageSize);
-
-    if (mincore (reinterpret_cast<void*> (begin), end - begin, resident.data()) != 0)
-        return false;
-
-    for (const auto page : resident)
-        if ((page & 1) == 0)
-            return false;
-    return true;
 }
 
 const char* const laneNames[] = {

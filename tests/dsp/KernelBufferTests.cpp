@@ -1,10 +1,8 @@
 #include "dsp/KernelDataBuffer.h"
 #include "dsp/KernelDelayLine.h"
+#include "PageResidency.h"
 
 #include <gtest/gtest.h>
-
-#include <sys/mman.h>
-#include <unistd.h>
 
 #include <cmath>
 #include <cstdlib>
@@ -58,24 +56,6 @@ void fill (KernelDataBuffer& buffer)
     for (int f = 0; f < buffer.frames; ++f)
         for (int c = 0; c < buffer.channels; ++c)
             buffer.samples[f * buffer.channels + c] = marker (f, c);
-}
-
-bool allPagesResident (const double* samples, int64_t count)
-{
-    const auto pageSize = static_cast<uintptr_t> (sysconf (_SC_PAGESIZE));
-    const auto begin = reinterpret_cast<uintptr_t> (samples) & ~(pageSize - 1);
-    const auto end = reinterpret_cast<uintptr_t> (samples + count);
-    const auto pages = (end - begin + pageSize - 1) / pageSize;
-    std::vector<unsigned char> resident (pages);
-
-    if (mincore (reinterpret_cast<void*> (begin), end - begin, resident.data()) != 0)
-        return false;
-
-    for (const auto page : resident)
-        if ((page & 1) == 0)
-            return false;
-
-    return true;
 }
 
 //==============================================================================

@@ -9,34 +9,17 @@
 #include "dsp/KernelNoise.h"
 #include "dsp/ReverbKernel.h"
 #include "dsp/ReverbKernelParams.h"
+#include "support/Fnv1a.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <cstring>
 #include <iterator>
 #include <limits>
 #include <vector>
 
 namespace
 {
-// FNV-1a over the bit patterns of every output sample.
-class Checksum
-{
-public:
-    void add (const double* samples, int n) noexcept
-    {
-        const auto* bytes = reinterpret_cast<const unsigned char*> (samples);
-        for (size_t i = 0; i < (size_t) n * sizeof (double); ++i)
-            hash = (hash ^ bytes[i]) * 1099511628211ull;
-    }
-
-    uint64_t value() const noexcept { return hash; }
-
-private:
-    uint64_t hash = 14695981039346656037ull;
-};
-
 struct Timeline
 {
     double seconds;   // applied at the first block starting at or after this time
@@ -69,7 +52,7 @@ uint64_t renderReverb()
     std::vector<double> in1 (block), in2 (block), in3 (block), out1 (block), out2 (block);
     double* ins[] = { in1.data(), in2.data(), in3.data() };
     double* outs[] = { out1.data(), out2.data() };
-    Checksum checksum;
+    Fnv1a checksum;   // over the bit patterns of every output sample
 
     for (int64_t start = 0; start < (int64_t) (10 * rate); start += block)
     {
@@ -90,20 +73,12 @@ uint64_t renderReverb()
             in1[7] = std::numeric_limits<double>::quiet_NaN();
 
         ReverbKernel::perform (kernel, ins, 3, outs, 2, block);
-        checksum.add (out1.data(), block);
-        checksum.add (out2.data(), block);
+        checksum.add (out1.data(), (size_t) block * sizeof (double));
+        checksum.add (out2.data(), (size_t) block * sizeof (double));
     }
 
     ReverbKernel::destroy (kernel);
     return checksum.value();
-}
-
-int effectIndex (const char* name)
-{
-    for (int i = 0; i < EffectKernelParam::count; ++i)
-        if (std::strcmp (effectKernelParamRows[i].name, name) == 0)
-            return i;
-    return -1;
 }
 
 // Ten seconds through the effect kernel at 48 kHz in blocks of 512 from a reset noise
@@ -117,7 +92,7 @@ uint64_t renderEffect (const std::vector<VexaScenario::NamedValue>& settings, bo
     seedKernelNoiseState();
     auto* kernel = EffectKernel::create (rate, block);
     for (const auto& setting : settings)
-        EffectKernel::setParameter (kernel, effectIndex (setting.name), setting.value);
+        EffectKernel::setParameter (kernel, VexaScenario::effectIndex (setting.name), setting.value);
 
     if (scenarioLanes)
         VexaScenario::writeEverythingLanes (kernel);
@@ -128,15 +103,12 @@ uint64_t renderEffect (const std::vector<VexaScenario::NamedValue>& settings, bo
     double* outs[3];
     for (int c = 0; c < 4; ++c) { in[c].assign (block, 0.0); ins[c] = in[c].data(); }
     for (int c = 0; c < 3; ++c) { out[c].assign (block, 0.0); outs[c] = out[c].data(); }
-    Checksum checksum;
+    Fnv1a checksum;   // over the bit patterns of every output sample
 
     for (int64_t start = 0; start < (int64_t) (10 * rate); start += block)
     {
         if (scenarioLanes)
-        {
-            EffectKernel::setParameter (kernel, EffectKernelParam::in_trig, VexaScenario::manualTrigger (start));
-            EffectKernel::setParameter (kernel, EffectKernelParam::tape_mode, VexaScenario::tapeMode (start, rate));
-        }
+            VexaScenario::advanceEverythingScenario (kernel, start, rate);
         if (start == 48000 * 5)
             EffectKernel::setParameter (kernel, EffectKernelParam::stutter_jump_target, 0.6);
 
@@ -151,7 +123,7 @@ uint64_t renderEffect (const std::vector<VexaScenario::NamedValue>& settings, bo
 
         EffectKernel::perform (kernel, ins, 4, outs, 3, block);
         for (int c = 0; c < 3; ++c)
-            checksum.add (outs[c], block);
+            checksum.add (outs[c], (size_t) block * sizeof (double));
     }
 
     EffectKernel::destroy (kernel);

@@ -3,6 +3,7 @@
 #include "dsp/EffectKernelParams.h"
 #include "dsp/EffectKernelState.h"
 #include "dsp/KernelNoise.h"
+#include "RunLength.h"
 
 #include <gtest/gtest.h>
 
@@ -87,11 +88,7 @@ struct Kernel
         std::vector<int> runs;
         for (int64_t i = 0; i < limit; ++i)
         {
-            const bool sounds = step();
-            if (! runs.empty() && (runs.back() > 0) == sounds)
-                runs.back() += sounds ? 1 : -1;
-            else
-                runs.push_back (sounds ? 1 : -1);
+            addToRuns (runs, step());
             if (state->stutter.repeatActive == 0.0)
                 break;
         }

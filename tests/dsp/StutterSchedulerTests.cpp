@@ -3,6 +3,7 @@
 #include "dsp/KernelNoise.h"
 #include "dsp/RepeatVoice.h"
 #include "dsp/StutterScheduler.h"
+#include "RunLength.h"
 
 #include <gtest/gtest.h>
 
@@ -108,12 +109,7 @@ struct Simulator
         step (0.0);
         for (int i = 0; i < limit; ++i)
         {
-            const bool sounds = step (1.0);
-            const int sign = sounds ? 1 : -1;
-            if (! runs.empty() && (runs.back() > 0) == sounds)
-                runs.back() += sign;
-            else
-                runs.push_back (sign);
+            addToRuns (runs, step (1.0));
             if (scheduler.repeatActive == 0.0)
                 break;
         }

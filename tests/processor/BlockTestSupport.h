@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 #include "processor/PluginProcessor.h"
 #include "dsp/EffectKernel.h"
+#include "dsp/EffectKernelParams.h"
 #include "dsp/EffectKernelState.h"
 #include "dsp/KernelNoise.h"
 #include <optional>
+#include <vector>
 
 namespace blocktest
 {
@@ -37,6 +39,23 @@ inline EffectKernelState& kernel (VexaAudioProcessor& p)
     auto* state = p.getEffectKernel();
     EXPECT_NE (state, nullptr);
     return *state;
+}
+
+// What the effect kernel holds for each index: its self-description, filled from the live
+// state (0 for data buffers).
+inline std::vector<double> kernelNumbers (VexaAudioProcessor& p)
+{
+    KernelParamInfo table[EffectKernelParam::count];
+    fillEffectKernelParamTable (table, kernel (p));
+    std::vector<double> values;
+    for (auto& record : table)
+        values.push_back (record.defaultValue);
+    return values;
+}
+
+inline double kernelNumber (VexaAudioProcessor& p, int index)
+{
+    return kernelNumbers (p)[(size_t) index];
 }
 
 inline void setParameter (VexaAudioProcessor& p, const juce::String& id, float value)

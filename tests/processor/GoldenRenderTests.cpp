@@ -6,6 +6,7 @@
 // outputs; another C library may need sums of its own.
 #include "bench/ProcessorScenario.h"
 #include "dsp/KernelNoise.h"
+#include "support/Fnv1a.h"
 
 #include <gtest/gtest.h>
 
@@ -33,20 +34,16 @@ uint64_t render (const GoldenCase& c)
         largest = std::max (largest, size);
 
     VexaScenario::ProcessorPlayer player (processor, c.sampleRate, largest, c.everything);
-    uint64_t hash = 14695981039346656037ull;
+    Fnv1a hash;
 
     for (size_t b = 0; player.getSamplesPlayed() < (int64_t) (10 * c.sampleRate); ++b)
     {
         auto& out = player.playBlock (c.blockSizes[b % c.blockSizes.size()]);
         for (int ch = 0; ch < out.getNumChannels(); ++ch)
-        {
-            const auto* bytes = reinterpret_cast<const unsigned char*> (out.getReadPointer (ch));
-            for (size_t i = 0; i < (size_t) out.getNumSamples() * sizeof (float); ++i)
-                hash = (hash ^ bytes[i]) * 1099511628211ull;
-        }
+            hash.add (out.getReadPointer (ch), (size_t) out.getNumSamples() * sizeof (float));
     }
 
-    return hash;
+    return hash.value();
 }
 
 const GoldenCase cases[] = {

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include "BlockTestSupport.h"
 #include "processor/PluginProcessor.h"
 #include "dsp/EffectKernelParams.h"
 #include "dsp/ReverbKernelState.h"
@@ -8,6 +9,10 @@
 
 namespace
 {
+    using blocktest::kernelNumber;
+    using blocktest::kernelNumbers;
+    using blocktest::setParameter;
+
     // Where a parameter's value should land: an effect-kernel number or a reverb value.
     struct Destination
     {
@@ -39,28 +44,7 @@ namespace
             ASSERT_NE (processor.getEffectKernel(), nullptr);
         }
 
-        EffectKernelState& effect()     { return *processor.getEffectKernel(); }
         ReverbKernelState& reverb()     { return *processor.getReverbKernel(); }
-
-        // What the effect kernel holds for each index (its self-description, filled from the
-        // live state; 0 for data buffers).
-        std::vector<double> allEffectNumbers()
-        {
-            KernelParamInfo table[EffectKernelParam::count];
-            fillEffectKernelParamTable (table, effect());
-            std::vector<double> values;
-            for (auto& record : table)
-                values.push_back (record.defaultValue);
-            return values;
-        }
-
-        double effectNumber (int index) { return allEffectNumbers()[(size_t) index]; }
-
-        void setPlain (const char* id, float value)
-        {
-            auto* p = processor.getValueTreeState().getParameter (id);
-            p->setValueNotifyingHost (p->convertTo0to1 (value));
-        }
 
         float plain (const char* id)
         {
@@ -98,13 +82,13 @@ TEST_F (ParameterRouting, EveryParameterReachesItsKernelDestinationOnlyWhenTheWr
         ASSERT_TRUE (destination.effectIndex >= 0 || destination.reverbValue != nullptr);
 
         const float target = spec.defaultValue != spec.maximum ? spec.maximum : spec.minimum;
-        const auto effectBefore = allEffectNumbers();
+        const auto effectBefore = kernelNumbers (processor);
         const auto reverbBefore = destination.reverbValue != nullptr ? reverb().*destination.reverbValue : 0.0;
 
-        setPlain (spec.id, target);
+        setParameter (processor, spec.id, target);
 
         // Recorded, not yet written: another thread never writes a kernel.
-        EXPECT_EQ (allEffectNumbers(), effectBefore);
+        EXPECT_EQ (kernelNumbers (processor), effectBefore);
         if (destination.reverbValue != nullptr)
             EXPECT_EQ (reverb().*destination.reverbValue, reverbBefore);
 
@@ -118,7 +102,7 @@ TEST_F (ParameterRouting, EveryParameterReachesItsKernelDestinationOnlyWhenTheWr
         else
             EXPECT_EQ (reverb().*destination.reverbValue, expected);
 
-        EXPECT_EQ (allEffectNumbers(), expectedEffect);
+        EXPECT_EQ (kernelNumbers (processor), expectedEffect);
         ++routed;
     }
 
@@ -129,18 +113,18 @@ TEST_F (ParameterRouting, PatternChannelAlwaysSendsZero)
 {
     processor.parameterChanged ("pattern_channel", 7.0f);
     processor.applyPendingKernelWrites();
-    EXPECT_EQ (effectNumber (EffectKernelParam::pattern_channel), 0.0);
+    EXPECT_EQ (kernelNumber (processor, EffectKernelParam::pattern_channel), 0.0);
 
-    setPlain ("pattern_channel", 20.0f);
+    setParameter (processor, "pattern_channel", 20.0f);
     processor.applyPendingKernelWrites();
-    EXPECT_EQ (effectNumber (EffectKernelParam::pattern_channel), 0.0);
+    EXPECT_EQ (kernelNumber (processor, EffectKernelParam::pattern_channel), 0.0);
 }
 
 TEST_F (ParameterRouting, DistBiasFeedsTheWaveFoldBias)
 {
     processor.parameterChanged ("dist_bias", 0.3f);
     processor.applyPendingKernelWrites();
-    EXPECT_DOUBLE_EQ (effectNumber (EffectKernelParam::wf_bias), (double) 0.3f);
+    EXPECT_DOUBLE_EQ (kernelNumber (processor, EffectKernelParam::wf_bias), (double) 0.3f);
 }
 
 TEST_F (ParameterRouting, ReverbValuesAtTheEndsOfTheirRangesArriveUnchangedAndOthersAreHeldToThem)
@@ -170,12 +154,12 @@ TEST_F (ParameterRouting, ALaterValueReplacesOneNotYetApplied)
     processor.parameterChanged ("dry_wet", 0.25f);
     processor.parameterChanged ("dry_wet", 0.75f);
     processor.applyPendingKernelWrites();
-    EXPECT_EQ (effectNumber (EffectKernelParam::dry_wet), 0.75);
+    EXPECT_EQ (kernelNumber (processor, EffectKernelParam::dry_wet), 0.75);
 }
 
 TEST_F (ParameterRouting, UnknownIdsAndNonFiniteValuesChangeNothing)
 {
-    const auto before = allEffectNumbers();
+    const auto before = kernelNumbers (processor);
     const auto decay = reverb().decay_time_s;
 
     processor.parameterChanged ("no_such_parameter", 1.0f);
@@ -185,21 +169,21 @@ TEST_F (ParameterRouting, UnknownIdsAndNonFiniteValuesChangeNothing)
     processor.parameterChanged ("decay_time_s", std::numeric_limits<float>::quiet_NaN());
     processor.applyPendingKernelWrites();
 
-    EXPECT_EQ (allEffectNumbers(), before);
+    EXPECT_EQ (kernelNumbers (processor), before);
     EXPECT_EQ (reverb().decay_time_s, decay);
 }
 
 TEST_F (ParameterRouting, HostAutomationOfTheTriggerReachesTheKernelAtTheStartOfTheNextBlock)
 {
-    setPlain ("in_trig", 1.0f);
-    EXPECT_EQ (effectNumber (EffectKernelParam::in_trig), 0.0);
+    setParameter (processor, "in_trig", 1.0f);
+    EXPECT_EQ (kernelNumber (processor, EffectKernelParam::in_trig), 0.0);
 
     juce::AudioBuffer<float> buffer (2, 64);
     buffer.clear();
     juce::MidiBuffer midi;
     processor.processBlock (buffer, midi);
 
-    EXPECT_EQ (effectNumber (EffectKernelParam::in_trig), 1.0);
+    EXPECT_EQ (kernelNumber (processor, EffectKernelParam::in_trig), 1.0);
 }
 
 TEST (ParameterRoutingBeforePrepare, DropsEveryChangeIncludingTheSnapshotSelection)
@@ -265,7 +249,7 @@ TEST_F (ParameterRouting, ThePadTriggerLengthFollowsTheSampleRate)
 
 TEST_F (ParameterRouting, AChangeOfTheParameterItselfRecallsThePad)
 {
-    setPlain ("active_snapshot", 9.0f);
+    setParameter (processor, "active_snapshot", 9.0f);
     EXPECT_EQ (snapshots().pendingRecall.load(), 9);
     EXPECT_EQ (snapshots().activeSnapshot.load(), 9);
 }
@@ -277,8 +261,7 @@ TEST_F (ParameterRouting, AChangeOfTheParameterItselfRecallsThePad)
 TEST (ParameterRoutingAtPrepare, SelectsTheSavedPadWithoutRecallOrTrigger)
 {
     VexaAudioProcessor processor;
-    auto* active = processor.getValueTreeState().getParameter ("active_snapshot");
-    active->setValueNotifyingHost (active->convertTo0to1 (13.0f));
+    setParameter (processor, "active_snapshot", 13.0f);
     auto& snapshots = processor.getSnapshotSystem();
 
     for (int round = 0; round < 2; ++round)
@@ -293,11 +276,11 @@ TEST (ParameterRoutingAtPrepare, SelectsTheSavedPadWithoutRecallOrTrigger)
 
 TEST_F (ParameterRouting, RestoringAStateSelectsItsPadWithoutRecallOrTrigger)
 {
-    setPlain ("active_snapshot", 14.0f);
+    setParameter (processor, "active_snapshot", 14.0f);
     juce::MemoryBlock saved;
     processor.getStateInformation (saved);
 
-    setPlain ("active_snapshot", 2.0f);
+    setParameter (processor, "active_snapshot", 2.0f);
     clearRequests();
 
     processor.setStateInformation (saved.getData(), (int) saved.getSize());
@@ -309,6 +292,6 @@ TEST_F (ParameterRouting, RestoringAStateSelectsItsPadWithoutRecallOrTrigger)
     EXPECT_EQ (processor.snapshotTriggerCountdown.load(), 0);
 
     // Afterwards live changes behave as before.
-    setPlain ("active_snapshot", 3.0f);
+    setParameter (processor, "active_snapshot", 3.0f);
     EXPECT_EQ (snapshots().pendingRecall.load(), 3);
 }

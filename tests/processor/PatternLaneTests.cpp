@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include "processor/PatternLanes.h"
 #include "dsp/EffectKernel.h"
+#include "StateTestFixtures.h"
 
 namespace
 {
@@ -39,11 +40,7 @@ int countDirty (const PatternLaneMap& lanes)
     return dirty;
 }
 
-void clearDirty (const PatternLaneMap& lanes)
-{
-    for (auto& entry : lanes)
-        entry.second->dirty = false;
-}
+using StateTestSupport::clearDirtyFlags;
 } // namespace
 
 TEST (PatternLanes, TwentyFourLanesInCodePointOrderAllDirtyAndZero)
@@ -75,7 +72,7 @@ TEST (PatternLanes, OutOfRangeCellsAndUnknownLanesReadZeroAndChangeNothing)
     const Case cases[] = { { "size", 21, 0 }, { "size", 0, 16 }, { "size", -1, 0 }, { "size", 0, -1 },
                            { "tempo", 0, 0 }, { "", 0, 0 }, { "Size", 0, 0 } };
     auto lanes = makePatternLanes();
-    clearDirty (lanes);
+    clearDirtyFlags (lanes);
     for (const auto& c : cases)
     {
         SCOPED_TRACE (juce::String (c.lane) + " " + juce::String (c.row) + " " + juce::String (c.step));
@@ -166,7 +163,7 @@ TEST (PatternLanes, UnknownBuffersClearTheFlagAndLongBuffersTakeAllCells)
 TEST (PatternLanes, MarkAllDirtyMarksEveryLane)
 {
     auto lanes = makePatternLanes();
-    clearDirty (lanes);
+    clearDirtyFlags (lanes);
     markAllPatternLanesDirty (lanes);
     EXPECT_EQ (countDirty (lanes), 24);
 }
@@ -213,10 +210,10 @@ TEST (StepSlots, ApplyWritesRowZeroOfNamedLanesOnlyAndMarksThemDirty)
     StepSlotArray slots;
     juce::SpinLock lock;
     auto lanes = makePatternLanes();
-    clearDirty (lanes);
+    clearDirtyFlags (lanes);
     setPatternLaneValue (lanes, "pan", 0, 0, 0.5f);
     setPatternLaneValue (lanes, "pitch", 1, 0, 4.0f);
-    clearDirty (lanes);
+    clearDirtyFlags (lanes);
 
     StepSlotLaneValues values;
     for (int s = 0; s < 16; ++s)
@@ -237,7 +234,7 @@ TEST (StepSlots, ApplyWritesRowZeroOfNamedLanesOnlyAndMarksThemDirty)
     EXPECT_EQ (StepSlots::getPresetName (slots, lock, 7), "Groove");   // the slot itself unchanged
     EXPECT_EQ (slots[7].laneValues, values);
 
-    clearDirty (lanes);
+    clearDirtyFlags (lanes);
     StepSlots::applyToLanes (slots, lock, 3, lanes);   // an empty slot names no lane
     StepSlots::applyToLanes (slots, lock, 16, lanes);
     EXPECT_EQ (countDirty (lanes), 0);

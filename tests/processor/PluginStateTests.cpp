@@ -28,12 +28,7 @@ std::vector<int> tagCounts (const juce::XmlElement& root, std::initializer_list<
 {
     std::vector<int> counts;
     for (auto tag : tags)
-    {
-        int n = 0;
-        for (auto* c : root.getChildIterator())
-            n += c->getTagName() == tag ? 1 : 0;
-        counts.push_back (n);
-    }
+        counts.push_back (countChildren (root, tag));
     return counts;
 }
 }

@@ -21,11 +21,6 @@ juce::XmlElement makeDocument (const juce::String& tag, const juce::String& mark
     return root;
 }
 
-void writeText (const juce::File& f, const juce::String& text)
-{
-    ASSERT_TRUE (f.replaceWithText (text, false, false, nullptr));
-}
-
 std::unique_ptr<juce::XmlElement> parseText (const juce::String& text)
 {
     return UntrustedXml::parse (text.toRawUTF8(), text.getNumBytesAsUTF8());
@@ -126,7 +121,7 @@ TEST (PresetFolder, ListsOnlyLoadablePresetFilesSortedIgnoringCase)
 
     for (auto name : { "beta.xml", "Alpha.xml", "gamma.xml", "My.Lead.xml", ".xml", "notes.txt",
                        ".hidden.xml", ".Lead.xml.tmp-1234", "alpha.xml" })
-        writeText (temp.folder.getChildFile (name), "<Parameters/>");
+        writeFile (temp.folder.getChildFile (name), "<Parameters/>");
 
     temp.folder.getChildFile ("Patterns").createDirectory();
     temp.folder.getChildFile ("folder.xml").createDirectory();
@@ -141,8 +136,8 @@ TEST (PresetFolder, ListsOnlyLoadablePresetFilesSortedIgnoringCase)
 TEST (PresetFolder, PatternFolderDoesNotListTheWordThatMarksAnEmptyStep)
 {
     TempFolder temp;
-    writeText (temp.folder.getChildFile ("Empty.xml"), "<VexaPattern/>");
-    writeText (temp.folder.getChildFile ("Groove.xml"), "<VexaPattern/>");
+    writeFile (temp.folder.getChildFile ("Empty.xml"), "<VexaPattern/>");
+    writeFile (temp.folder.getChildFile ("Groove.xml"), "<VexaPattern/>");
 
     EXPECT_EQ (PresetFolder (temp.folder, PresetFolder::Kind::pattern).list(), juce::StringArray ({ "Groove" }));
     EXPECT_EQ (PresetFolder (temp.folder, PresetFolder::Kind::global).list(), juce::StringArray ({ "Empty", "Groove" }));
@@ -171,7 +166,7 @@ TEST (PresetFolder, RemoveDeletesOnlyARegularFileAndReportsWhetherItDid)
 {
     TempFolder temp;
     PresetFolder folder (temp.folder, PresetFolder::Kind::global);
-    writeText (temp.folder.getChildFile ("Lead.xml"), "<Parameters/>");
+    writeFile (temp.folder.getChildFile ("Lead.xml"), "<Parameters/>");
     temp.folder.getChildFile ("Dir.xml").createDirectory();
 
     EXPECT_TRUE (folder.remove ("Lead"));
@@ -190,9 +185,9 @@ TEST (PresetFolder, HostileNamesCreateReadAndDeleteNothingAnywhere)
     PresetFolder folder (presets, PresetFolder::Kind::global);
 
     // Bait files where an escaping name would land.
-    writeText (temp.folder.getChildFile ("x.xml"), "<Parameters marker=\"bait\"/>");
-    writeText (temp.folder.getChildFile ("a").getChildFile ("x.xml"), "<Parameters marker=\"bait\"/>");
-    writeText (presets.getParentDirectory().getChildFile ("Presets.xml"), "<Parameters marker=\"bait\"/>");
+    writeFile (temp.folder.getChildFile ("x.xml"), "<Parameters marker=\"bait\"/>");
+    writeFile (temp.folder.getChildFile ("a").getChildFile ("x.xml"), "<Parameters marker=\"bait\"/>");
+    writeFile (presets.getParentDirectory().getChildFile ("Presets.xml"), "<Parameters marker=\"bait\"/>");
     auto before = snapshotTree (temp.folder);
 
     const char* hostile[] = { "", ".", "..", "../x", "../../x", "../../../x", "/tmp/x", "a/../x",
@@ -242,7 +237,7 @@ TEST (PresetFolder, AFolderWhereThePresetFileShouldBeIsNeitherReadNorReplaced)
     PresetFolder folder (temp.folder, PresetFolder::Kind::global);
     auto dir = temp.folder.getChildFile ("Lead.xml");
     dir.createDirectory();
-    writeText (dir.getChildFile ("inside.txt"), "keep");
+    writeFile (dir.getChildFile ("inside.txt"), "keep");
     auto before = snapshotTree (temp.folder);
 
     EXPECT_FALSE (folder.writeXml ("Lead", makeDocument ("Parameters", "x")));
@@ -256,7 +251,7 @@ TEST (PresetFolder, AFileWhereTheFolderShouldBeDisablesSavingWithoutTouchingIt)
 {
     TempFolder temp;
     auto notAFolder = temp.folder.getChildFile ("Presets");
-    writeText (notAFolder, "user data");
+    writeFile (notAFolder, "user data");
     PresetFolder folder (notAFolder, PresetFolder::Kind::global);
     PresetFolder below (notAFolder.getChildFile ("Patterns"), PresetFolder::Kind::pattern);
 
@@ -288,7 +283,7 @@ TEST (PresetFolder, MalformedTruncatedOversizedAndNonRegularFilesReadAsNothingAn
     for (const auto& [name, text] : cases)
     {
         auto file = temp.folder.getChildFile (juce::String (name) + ".xml");
-        writeText (file, text);
+        writeFile (file, text);
         auto before = readBytes (file);
         EXPECT_EQ (folder.readXml (name), nullptr) << name;
         EXPECT_EQ (readBytes (file), before) << name;
@@ -309,8 +304,8 @@ TEST (PresetFolder, ReadsAFileJustBelowTheCapButNotOneJustAbove)
     juce::String tail = "-->";
     auto fill = [&] (size_t total) { return head + juce::String::repeatedString ("x", (int) (total - head.length() - tail.length())) + tail; };
 
-    writeText (temp.folder.getChildFile ("AtCap.xml"), fill (PresetFileIo::maxPresetFileBytes));
-    writeText (temp.folder.getChildFile ("OverCap.xml"), fill (PresetFileIo::maxPresetFileBytes + 1));
+    writeFile (temp.folder.getChildFile ("AtCap.xml"), fill (PresetFileIo::maxPresetFileBytes));
+    writeFile (temp.folder.getChildFile ("OverCap.xml"), fill (PresetFileIo::maxPresetFileBytes + 1));
 
     juce::MemoryBlock data;
     EXPECT_TRUE (PresetFileIo::readRegularFile (temp.folder.getChildFile ("AtCap.xml"), PresetFileIo::maxPresetFileBytes, data));

@@ -12,20 +12,6 @@ namespace
 {
 struct PresetStore : FreshPresetFolders {};
 
-int countChildren (const juce::XmlElement& e, const juce::String& tag)
-{
-    int n = 0;
-    for (auto* c : e.getChildIterator())
-        n += c->getTagName() == tag ? 1 : 0;
-    return n;
-}
-
-void writeFile (const juce::File& f, const juce::String& text)
-{
-    f.getParentDirectory().createDirectory();
-    ASSERT_TRUE (f.replaceWithText (text, false, false, nullptr));
-}
-
 juce::String laneXml (const juce::String& id, const juce::String& text)
 {
     return "<Lane id=\"" + id + "\">" + text + "</Lane>";

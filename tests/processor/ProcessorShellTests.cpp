@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include "BlockTestSupport.h"
 #include "processor/PluginProcessor.h"
 #include "dsp/EffectKernelParams.h"
 #include <cmath>
@@ -10,6 +11,9 @@ juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter();
 
 namespace
 {
+    using blocktest::kernelNumber;
+    using blocktest::setParameter;
+
     juce::AudioBuffer<float> noise (int channels, int samples, int64_t seed)
     {
         juce::AudioBuffer<float> buffer (channels, samples);
@@ -42,15 +46,6 @@ namespace
         juce::MidiBuffer midi;
         processor.processBlock (buffer, midi);
         EXPECT_TRUE (sameSamples (buffer, input));
-    }
-
-    // What the effect kernel holds for a number parameter (its self-description, filled from
-    // the live state).
-    double kernelNumber (VexaAudioProcessor& processor, EffectKernelParam::Index index)
-    {
-        KernelParamInfo table[EffectKernelParam::count];
-        fillEffectKernelParamTable (table, *processor.getEffectKernel());
-        return table[index].defaultValue;
     }
 
     long residentMegabytes()
@@ -157,9 +152,7 @@ TEST (ProcessorShell, PrepareWithANonPositiveRateOrSizeLeavesNoKernelsAndPassesA
 TEST (ProcessorShell, PreparePushesEveryParameterIntoTheFreshKernels)
 {
     VexaAudioProcessor processor;
-    auto& state = processor.getValueTreeState();
-    auto* ramp = state.getParameter ("ramp_up_ms");
-    ramp->setValueNotifyingHost (ramp->convertTo0to1 (1234.0f));
+    setParameter (processor, "ramp_up_ms", 1234.0f);
 
     processor.prepareToPlay (48000.0, 512);
 
@@ -226,10 +219,9 @@ TEST (ProcessorShell, TimerCarriesOutAQueuedRecallOnce)
     EXPECT_EQ (processor.getTimerInterval(), 33);
 
     auto& state = processor.getValueTreeState();
-    auto* density = state.getParameter ("jump_density");
-    density->setValueNotifyingHost (density->convertTo0to1 (7.0f));
+    setParameter (processor, "jump_density", 7.0f);
     processor.getSnapshotSystem().captureSnapshot (jumpEngine, 0);
-    density->setValueNotifyingHost (density->convertTo0to1 (2.0f));
+    setParameter (processor, "jump_density", 2.0f);
 
     processor.getSnapshotSystem().pendingRecall.store (4);
     processor.timerCallback();

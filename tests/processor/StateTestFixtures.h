@@ -85,10 +85,15 @@ inline StepSlot stepSlot (VexaAudioProcessor& p, int step)
     return p.stepSlots[(size_t) step];
 }
 
+inline void clearDirtyFlags (const PatternLaneMap& lanes)
+{
+    for (auto& entry : lanes)
+        entry.second->dirty.store (false);
+}
+
 inline void clearDirtyFlags (VexaAudioProcessor& p)
 {
-    for (auto& entry : p.patternLanes)
-        entry.second->dirty.store (false);
+    clearDirtyFlags (p.patternLanes);
 }
 
 inline juce::MemoryBlock stateOf (VexaAudioProcessor& p)

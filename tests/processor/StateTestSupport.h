@@ -85,6 +85,22 @@ inline juce::String firstDifference (const juce::String& a, const juce::String& 
     return "differ";
 }
 
+// Writes text to f, creating its folder first if need be.
+inline void writeFile (const juce::File& f, const juce::String& text)
+{
+    f.getParentDirectory().createDirectory();
+    ASSERT_TRUE (f.replaceWithText (text, false, false, nullptr));
+}
+
+// How many direct children of e carry the tag.
+inline int countChildren (const juce::XmlElement& e, const juce::String& tag)
+{
+    int n = 0;
+    for (auto* c : e.getChildIterator())
+        n += c->getTagName() == tag ? 1 : 0;
+    return n;
+}
+
 inline juce::String readBytes (const juce::File& f)
 {
     juce::MemoryBlock bytes;
