@@ -7,20 +7,11 @@
 #include <algorithm>
 #include <cmath>
 
-namespace
-{
-double limit (double x, double lo, double hi)
-{
-    x = fixNonFinite (x);
-    return x <= lo ? lo : std::min (hi, x);
-}
-}
-
 CombSettings combSettings (double cutoffHz, double resonance, double sampleRate)
 {
     CombSettings s;
     s.baseDelay = safeDiv (sampleRate, cutoffHz);
-    s.feedback = limit (1.02 * resonance, 0.0, 0.998);
+    s.feedback = limitFinite (1.02 * resonance, 0.0, 0.998);
     s.saturation = safePow (resonance, 1.5);
     return s;
 }
@@ -61,5 +52,5 @@ double combFilter (double x, KernelDelayLine& line, double baseDelay, double fee
 
 double combFadeIn (double repeatPos, double ms)
 {
-    return limit (safeDiv (repeatPos, ms * 5.0), 0.0, 1.0);
+    return limitFinite (safeDiv (repeatPos, ms * 5.0), 0.0, 1.0);
 }

@@ -2,13 +2,9 @@
 
 #include <algorithm>
 
+#include "FrameTiming.h"
 #include "KernelMath.h"
 #include "KernelNoise.h"
-
-namespace
-{
-    double limitUnit (double t) noexcept { return t <= 0.0 ? 0.0 : std::min (1.0, t); }
-}
 
 double DropoutEngine::step (const Settings& s, double& dropoutClock, double rate, double length, double ms,
                             double sampleRate) noexcept
@@ -20,13 +16,11 @@ double DropoutEngine::step (const Settings& s, double& dropoutClock, double rate
     bool hit = false;
     if (s.syncMode < 0.5)
     {
-        hit = safeDiv (s.density, sampleRate) > 0.5 * kernelNoise() + 0.5;
+        hit = safeDiv (s.density, sampleRate) > kernelNoiseUnipolar();
     }
     else
     {
-        dropoutClock = wrapRange (dropoutClock + safeDiv (rate, sampleRate), 0.0, 1.0);
-        hit = dropoutClock - dropoutClockPrev < 0.0;
-        dropoutClockPrev = dropoutClock;
+        hit = advanceSyncClock (dropoutClock, dropoutClockPrev, rate, sampleRate);
     }
 
     // A hit while a dropout runs is ignored, never queued.
@@ -42,9 +36,9 @@ double DropoutEngine::step (const Settings& s, double& dropoutClock, double rate
 
     double gain = floorGain;
     if (c > length - ramp)
-        gain = 1.0 + (floorGain - 1.0) * limitUnit ((length - c) / ramp);
+        gain = 1.0 + (floorGain - 1.0) * clamp01 ((length - c) / ramp);
     else if (ramp > c)
-        gain = floorGain + (1.0 - limitUnit (c / ramp)) * (1.0 - floorGain);
+        gain = floorGain + (1.0 - clamp01 (c / ramp)) * (1.0 - floorGain);
 
     dropoutCountdown = std::max (0.0, c - 1.0);
     return gain;

@@ -1,6 +1,7 @@
 #include "EffectKernel.h"
 #include "EffectKernelParams.h"
 #include "EffectKernelState.h"
+#include "KernelIo.h"
 
 #include <cmath>
 #include <cstddef>
@@ -72,11 +73,7 @@ KernelError perform (EffectKernelState* state, double** ins, int32_t numIns, dou
 {
     if (state == nullptr)
     {
-        if (outs != nullptr)
-            for (int32_t channel = 0; channel < numOuts; ++channel)
-                if (outs[channel] != nullptr && n > 0)
-                    std::memset (outs[channel], 0, static_cast<std::size_t> (n) * sizeof (double));
-
+        silenceKernelOutputs (outs, numOuts, n);
         return nullBuffer;
     }
 

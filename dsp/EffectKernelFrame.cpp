@@ -242,6 +242,13 @@ void EffectKernelState::processBlock (const double* const* ins, double* const* o
     LaneTargets rereadTargets {};
     double rereadIndex = -1.0;
 
+    // Built from parameters, timing and divisions only, none of which the loop writes.
+    const FrameSmoothers::Inputs smootherNow = smootherInputs (*this);
+    const TapeEngine::Settings tapeNow = tapeSettings (*this);
+    const StutterSettings stutterNow = stutterSettings (*this);
+    const JumpEngine::Settings jumpNow = jumpSettings (*this);
+    const DropoutEngine::Settings dropoutNow = dropoutSettings (*this);
+
     for (int32_t i = 0; i < n; ++i)
     {
         SampleFrame f;
@@ -250,7 +257,7 @@ void EffectKernelState::processBlock (const double* const* ins, double* const* o
         f.in3 = ins[2][i];
         f.in4 = ins[3][i];
 
-        smoothers.step (smootherInputs (*this), timing.ms);
+        smoothers.step (smootherNow, timing.ms);
 
         if (tablesBuilt == 0.0 && ! buildWindowTables (*this))
             return;
@@ -262,9 +269,7 @@ void EffectKernelState::processBlock (const double* const* ins, double* const* o
 
         histories.write (tape_buffer, tape_buffer2, f.in1, f.in2, f.in3, f.in4, second_source_enable);
 
-        tape.step (tapeSettings (*this), divisions, timing.ms, sampleRate);
-
-        const StutterSettings stutterNow = stutterSettings (*this);
+        tape.step (tapeNow, divisions, timing.ms, sampleRate);
 
         if (stutter_enable > 0.5
             && stutter.triggerStep (stutterNow, stutterClock, lanes, stutterHistory (*this), smoothers.laneTarget,
@@ -277,7 +282,6 @@ void EffectKernelState::processBlock (const double* const* ins, double* const* o
         f.repeatSounds = stutter.updateGap();
 
         // The synced jump clock keeps time on every sample, also while a jump or a repeat plays.
-        const JumpEngine::Settings jumpNow = jumpSettings (*this);
         const bool jumpClockWrapped = jumpNow.enable > 0.5 && ! (jumpNow.syncMode < 0.5)
                                    && jump.advanceClock (jumpClock, divisions.jumpRate, sampleRate);
 
@@ -308,7 +312,7 @@ void EffectKernelState::processBlock (const double* const* ins, double* const* o
 
         f.readPosition = wrapRange (f.readPosition, 0.0, static_cast<double> (tape_buffer.frames));
 
-        const double dropoutGain = dropout.step (dropoutSettings (*this), dropoutClock, divisions.dropoutRate,
+        const double dropoutGain = dropout.step (dropoutNow, dropoutClock, divisions.dropoutRate,
                                                  divisions.dropoutLength, timing.ms, sampleRate);
 
         f.stutterHoldsStage = stutter.holdsStage();

@@ -1,5 +1,6 @@
 #include "EffectKernelState.h"
 #include "EffectKernelParams.h"
+#include "KernelIo.h"
 
 #include <cstring>
 
@@ -40,31 +41,6 @@ void EffectKernelState::releaseBuffers() noexcept
     combLineRight.release();
 }
 
-namespace
-{
-void silenceOutputs (double* const* outs, int32_t numOuts, int32_t n) noexcept
-{
-    if (outs == nullptr || n <= 0)
-        return;
-
-    for (int32_t channel = 0; channel < numOuts; ++channel)
-        if (outs[channel] != nullptr)
-            std::memset (outs[channel], 0, static_cast<std::size_t> (n) * sizeof (double));
-}
-
-bool channelsPresent (const void* const* channels, int32_t given, int32_t needed) noexcept
-{
-    if (channels == nullptr || given < needed)
-        return false;
-
-    for (int32_t i = 0; i < needed; ++i)
-        if (channels[i] == nullptr)
-            return false;
-
-    return true;
-}
-} // namespace
-
 KernelError EffectKernelState::perform (const double* const* ins, int32_t numIns,
                                         double* const* outs, int32_t numOuts, int32_t n) noexcept
 {
@@ -75,8 +51,8 @@ KernelError EffectKernelState::perform (const double* const* ins, int32_t numIns
 
     if (errorCode == ok)
     {
-        if (! channelsPresent (reinterpret_cast<const void* const*> (ins), numIns, 4)
-            || ! channelsPresent (reinterpret_cast<const void* const*> (outs), numOuts, 3))
+        if (! kernelChannelsPresent (reinterpret_cast<const void* const*> (ins), numIns, 4)
+            || ! kernelChannelsPresent (reinterpret_cast<const void* const*> (outs), numOuts, 3))
         {
             errorCode = nullBuffer;
         }
@@ -91,7 +67,7 @@ KernelError EffectKernelState::perform (const double* const* ins, int32_t numIns
 
     // No caller ever forwards memory this call did not write.
     if (errorCode != ok)
-        silenceOutputs (outs, numOuts, n);
+        silenceKernelOutputs (outs, numOuts, n);
 
     return static_cast<KernelError> (errorCode);
 }

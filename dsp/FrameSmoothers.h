@@ -65,7 +65,6 @@ struct FrameSmoothers
             lane[i].slideBy (laneTarget[i], laneCoefficient, laneCoefficient);
     }
 
-    double& target (SmoothedLane l) noexcept { return laneTarget[static_cast<int> (l)]; }
     double laneSmoothed (SmoothedLane l) const noexcept { return lane[static_cast<int> (l)].value(); }
 
     double distortionSmoothed() const noexcept { return distortion.value(); }

@@ -45,6 +45,15 @@ struct TempoDivisionValues
     double tapeLfoDivisionRate = 0.0;
 };
 
+// Moves a synced engine's clock one sample on; true when it wrapped past 1 on this step.
+inline bool advanceSyncClock (double& clock, double& prev, double rate, double sampleRate) noexcept
+{
+    clock = wrapRange (clock + safeDiv (rate, sampleRate), 0.0, 1.0);
+    const bool wrapped = clock - prev < 0.0;
+    prev = clock;
+    return wrapped;
+}
+
 // Longest span in samples that may address a history of `frames` rows: a segment that long
 // still ends before the write head (with room for the interpolation taps).
 inline double limitToHistory (double samples, int32_t frames) noexcept

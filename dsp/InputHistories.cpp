@@ -5,14 +5,11 @@
 #include "KernelDataBuffer.h"
 #include "KernelMath.h"
 
-namespace
+void writeRow (KernelDataBuffer& history, double& head, double left, double right) noexcept
 {
-    void writeRow (KernelDataBuffer& history, double& head, double left, double right) noexcept
-    {
-        history.writeAt (head, 0, left);
-        history.writeAt (head, 1, right);
-        head = wrapRange (head + 1.0, 0.0, static_cast<double> (history.frames));
-    }
+    history.writeAt (head, 0, left);
+    history.writeAt (head, 1, right);
+    head = wrapRange (head + 1.0, 0.0, static_cast<double> (history.frames));
 }
 
 void InputHistories::write (KernelDataBuffer& main, KernelDataBuffer& second, double in1, double in2,

@@ -17,6 +17,9 @@ struct InputHistories
                 double in3, double in4, double secondSourceEnable) noexcept;
 };
 
+// Writes one stereo row at `head` and moves the head on, wrapping at the buffer's frame count.
+void writeRow (KernelDataBuffer& history, double& head, double left, double right) noexcept;
+
 // Four-point read of a history at position q (already wrapped into the buffer). Rows beyond
 // either end of the buffer read 0 (the seam is not wrapped); a single-channel buffer gives 0 on
 // the right.

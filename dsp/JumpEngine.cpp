@@ -6,17 +6,9 @@
 #include "KernelMath.h"
 #include "KernelNoise.h"
 
-namespace
-{
-    double unipolarDraw() noexcept { return 0.5 * kernelNoise() + 0.5; }
-}
-
 bool JumpEngine::advanceClock (double& jumpClock, double rate, double sampleRate) noexcept
 {
-    jumpClock = wrapRange (jumpClock + safeDiv (rate, sampleRate), 0.0, 1.0);
-    const bool wrapped = jumpClock - jumpClockPrev < 0.0;
-    jumpClockPrev = jumpClock;
-    return wrapped;
+    return advanceSyncClock (jumpClock, jumpClockPrev, rate, sampleRate);
 }
 
 double JumpEngine::step (const Settings& s, bool clockWrapped, double jumpLength, double writeHead,
@@ -45,7 +37,7 @@ double JumpEngine::step (const Settings& s, bool clockWrapped, double jumpLength
     if (s.syncMode < 0.5)
     {
         // A hit only fires on its rising edge, so jumps never follow straight on each other.
-        const bool hit = safeDiv (s.density, sampleRate) > unipolarDraw();
+        const bool hit = safeDiv (s.density, sampleRate) > kernelNoiseUnipolar();
         fire = hit && prevJumpHit == 0.0;
         prevJumpHit = hit ? 1.0 : 0.0;
     }
@@ -59,7 +51,7 @@ double JumpEngine::step (const Settings& s, bool clockWrapped, double jumpLength
         jumpCountdown = jumpLength;
         // Keep the landing point at least two rows behind the write head (where the play head
         // itself reads) and never past the oldest row, so the jump never overlaps the write head.
-        const double distance = std::min (std::max (2.0, unipolarDraw() * frames * s.range),
+        const double distance = std::min (std::max (2.0, kernelNoiseUnipolar() * frames * s.range),
                                           limitToHistory (frames, historyFrames));
         jumpPos = writeHead - distance;
     }

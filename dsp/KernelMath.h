@@ -1,4 +1,5 @@
 #pragma once
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 
@@ -9,6 +10,19 @@
 inline double fixNonFinite (double x) noexcept
 {
     return std::isfinite (x) ? x : 0.0;
+}
+
+// x limited to [lo, hi]. Non-finite values count as 0 first, so NaN never slips through the min.
+inline double limitFinite (double x, double lo, double hi) noexcept
+{
+    x = fixNonFinite (x);
+    return x <= lo ? lo : std::min (hi, x);
+}
+
+// v limited to [0, 1]; NaN gives 1 (it fails the lower test and std::min keeps the 1).
+inline double clamp01 (double v) noexcept
+{
+    return v <= 0.0 ? 0.0 : std::min (1.0, v);
 }
 
 // a / b, or 0 when b is zero of either sign. A NaN divisor divides normally.

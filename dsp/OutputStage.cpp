@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "InputHistories.h"
 #include "KernelDataBuffer.h"
 #include "KernelMath.h"
 
@@ -18,12 +19,9 @@ OutputStage::Frame OutputStage::mix (KernelDataBuffer& stutterBuffer, double in1
     const double wetL = contL * continuousLevel + repL;
     const double wetR = contR * continuousLevel + repR;
 
+    // An empty buffer leaves the head where it was.
     if (stutterBuffer.frames > 0)
-    {
-        stutterBuffer.writeAt (stutterBufferHead, 0, wetL);
-        stutterBuffer.writeAt (stutterBufferHead, 1, wetR);
-        stutterBufferHead = wrapRange (stutterBufferHead + 1.0, 0.0, static_cast<double> (stutterBuffer.frames));
-    }
+        writeRow (stutterBuffer, stutterBufferHead, wetL, wetR);
 
     Frame out;
     out.out1 = outputGain * (in1 + (wetL - in1) * dryWet);

@@ -1,13 +1,12 @@
 #include "dsp/RepeatDistortion.h"
 
+#include "dsp/EffectKernelConstants.h"
 #include "dsp/KernelMath.h"
 
 #include <cmath>
 
 namespace
 {
-constexpr double kernelPi = 3.1415926535898;
-
 double squared (double a) { return safePow (a, 2.0); }
 }
 
@@ -34,7 +33,7 @@ double waveFold (double x, double amount, double bias, WaveFoldState& state)
         return 0.0;
     }
 
-    const double w = (1.0 + 6.0 * squared (amount)) * x * kernelPi;
+    const double w = (1.0 + 6.0 * squared (amount)) * x * effectKernelPi;
     const double s = std::sin (w);
     const double u = s + (std::cos (w) - s) * bias;
     const double k = 0.6 * amount <= 0.0 ? 0.0 : std::fmin (0.85, 0.6 * amount);

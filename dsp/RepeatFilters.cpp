@@ -1,5 +1,6 @@
 #include "dsp/RepeatFilters.h"
 
+#include "dsp/EffectKernelConstants.h"
 #include "dsp/KernelMath.h"
 
 #include <algorithm>
@@ -7,20 +8,9 @@
 
 namespace
 {
-constexpr double kernelPi = 3.1415926535898;
-
-// Non-finite values count as 0 before any limiting, so NaN never slips through a min/max.
-double limit (double x, double lo, double hi)
-{
-    x = fixNonFinite (x);
-    return x <= lo ? lo : std::min (hi, x);
-}
-
-double limit01 (double x) { return limit (x, 0.0, 1.0); }
-
 double tangentOf (double frequency, double sampleRate)
 {
-    return sampleRate > 0.0 ? std::tan (kernelPi * frequency / sampleRate) : std::tan (0.0);
+    return sampleRate > 0.0 ? std::tan (effectKernelPi * frequency / sampleRate) : std::tan (0.0);
 }
 
 double resonatorFrequency (double f, double sampleRate)
@@ -50,8 +40,8 @@ double resonatorStage (double x, double g, double k, double mix, double& band, d
 SvfCoefficients svfCoefficients (double cutoffHz, double resonance, double sampleRate)
 {
     const double nyquistGuard = sampleRate > 0.0 ? 0.49 * sampleRate : 0.0;
-    const double f = limit (cutoffHz, 0.0, nyquistGuard);
-    const double r = limit (resonance, 0.0, 0.99);
+    const double f = limitFinite (cutoffHz, 0.0, nyquistGuard);
+    const double r = limitFinite (resonance, 0.0, 0.99);
 
     SvfCoefficients c;
     c.g = tangentOf (f, sampleRate);
@@ -88,13 +78,13 @@ double normalisedCutoff (double cutoffHz)
 {
     static const double logLow = std::log (20.0);
     static const double logSpan = std::log (20000.0) - std::log (20.0);
-    return limit01 ((std::log (cutoffHz) - logLow) / logSpan);
+    return limitFinite ((std::log (cutoffHz) - logLow) / logSpan, 0.0, 1.0);
 }
 
 TwoStageCoefficients formantCoefficients (double cn, double resonance, double vowel, double sampleRate)
 {
-    const double cc = limit01 (cn);
-    const double rr = limit01 (resonance);
+    const double cc = limitFinite (cn, 0.0, 1.0);
+    const double rr = limitFinite (resonance, 0.0, 1.0);
 
     const double fa1 = 280.0 + 40.0 * cc;
     const double fa2 = 2350.0 - 1450.0 * cc;
@@ -105,13 +95,13 @@ TwoStageCoefficients formantCoefficients (double cn, double resonance, double vo
 
     const double damping = 0.75 + 0.24 * rr;
 
-    const double vv = limit01 (vowel);
+    const double vv = limitFinite (vowel, 0.0, 1.0);
     const double scale1 = 0.6 + (1.6 - 0.6) * vv;
     const double scale2 = 0.8 + (1.2 - 0.8) * vv;
 
     TwoStageCoefficients c;
     c.k = 2.0 * (1.0 - damping);
-    c.mix = limit01 (0.8 * safePow (resonance, 2.0));
+    c.mix = limitFinite (0.8 * safePow (resonance, 2.0), 0.0, 1.0);
     c.f1 = resonatorFrequency (safeDiv (scale1 * formant1, scale2), sampleRate);
     c.f2 = resonatorFrequency (scale1 * formant2 * scale2, sampleRate);
     return c;
@@ -119,13 +109,13 @@ TwoStageCoefficients formantCoefficients (double cn, double resonance, double vo
 
 TwoStageCoefficients analogCoefficients (double cn, double vowel, double resonance, double sampleRate)
 {
-    const double o = limit01 (safePow (vowel, 1.5));
+    const double o = limitFinite (safePow (vowel, 1.5), 0.0, 1.0);
     const double formant1 = 800.0 + 150.0 * o;
     const double formant2 = 1770.0 + 3130.0 * o;
 
-    const double rr = limit01 (resonance);
+    const double rr = limitFinite (resonance, 0.0, 1.0);
     const double damping = 0.75 + 0.24 * rr;
-    const double scale = 0.6 + (1.8 - 0.6) * limit01 (cn);
+    const double scale = 0.6 + (1.8 - 0.6) * limitFinite (cn, 0.0, 1.0);
 
     TwoStageCoefficients c;
     c.k = 2.0 * (1.0 - damping);

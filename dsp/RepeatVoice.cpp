@@ -14,12 +14,6 @@ double advancePhase (double phase, double rate, double sampleRate) noexcept
 {
     return wrapRange (phase + fixNonFinite (safeDiv (rate, sampleRate)), 0.0, 1.0);
 }
-
-double limit01 (double x) noexcept
-{
-    x = fixNonFinite (x);
-    return x <= 0.0 ? 0.0 : std::min (1.0, x);
-}
 }
 
 double RepeatVoice::vibrato (double rate, double depth, double sampleRate) noexcept
@@ -33,8 +27,8 @@ double RepeatVoice::vibrato (double rate, double depth, double sampleRate) noexc
 
 double bendProgress (double f, double delay, double duration) noexcept
 {
-    const double t = limit01 ((f - delay) / std::max (duration, 0.001));
-    return limit01 ((3.0 - 2.0 * t) * (t * t));
+    const double t = limitFinite ((f - delay) / std::max (duration, 0.001), 0.0, 1.0);
+    return limitFinite ((3.0 - 2.0 * t) * (t * t), 0.0, 1.0);
 }
 
 double RepeatVoice::bend (double target, double delay, double duration, double repeatPos, double repeatLength) noexcept

@@ -1,6 +1,9 @@
 #include "ReverbKernel.h"
 #include "ReverbKernelState.h"
 
+#include "KernelIo.h"
+
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <new>
@@ -25,29 +28,16 @@ bool sizeBuffers (ReverbKernelState& state) noexcept
     return complete;
 }
 
+// Only the kernel's own two outputs are ever cleared; any further ones are left alone.
 void zeroOutputs (double** outs, int32_t numOuts, int32_t n) noexcept
 {
-    if (outs == nullptr || n <= 0)
-        return;
-
-    for (int32_t channel = 0; channel < numOuts && channel < numOutputs; ++channel)
-        if (double* out = outs[channel])
-            for (int32_t i = 0; i < n; ++i)
-                out[i] = 0.0;
+    silenceKernelOutputs (outs, std::min (numOuts, numOutputs), n);
 }
 
 // True when the array holds `needed` channel pointers, none of them null.
-template <typename Channel>
-bool channelsPresent (const Channel* channels, int32_t needed) noexcept
+bool channelsPresent (const void* const* channels, int32_t needed) noexcept
 {
-    if (channels == nullptr)
-        return false;
-
-    for (int32_t i = 0; i < needed; ++i)
-        if (channels[i] == nullptr)
-            return false;
-
-    return true;
+    return kernelChannelsPresent (channels, needed, needed);
 }
 
 // Both channels side by side: every lane sees the same operations in the same order as a
@@ -257,8 +247,8 @@ void process (ReverbKernelState& state, const double* in1, const double* in2, co
             for (int k = 0; k < numLines; ++k)
             {
                 const double g1 = firstDiffusionGain (diffusion, k);
-                firstGains[k] = clampTo (g1, -0.99, 0.99);
-                secondGains[k] = clampTo (secondDiffusionGain (g1, k), -0.99, 0.99);
+                firstGains[k] = g1;
+                secondGains[k] = secondDiffusionGain (g1, k);
             }
         }
 
@@ -446,7 +436,8 @@ KernelError ReverbKernelState::perform (const double* const* ins, double* const*
     if (errorCode != ok)
         return static_cast<KernelError> (errorCode);
 
-    if (! channelsPresent (ins, numInputs) || ! channelsPresent (outs, numOutputs))
+    if (! channelsPresent (reinterpret_cast<const void* const*> (ins), numInputs)
+        || ! channelsPresent (reinterpret_cast<const void* const*> (outs), numOutputs))
     {
         errorCode = nullBuffer;
         return nullBuffer;

@@ -10,8 +10,6 @@
 
 namespace
 {
-double unipolar() noexcept { return 0.5 * kernelNoise() + 0.5; }
-
 bool isOn (double x) noexcept { return x > 0.5; }
 
 // Lengths, gaps and counts come from parameters that may hold anything a host sent; a
@@ -37,9 +35,9 @@ double drawPitchRatio (const StutterSettings& s) noexcept
     double r;
 
     if (mode == 1.0)
-        r = unipolar() * s.pitchRandomRange;
+        r = kernelNoiseUnipolar() * s.pitchRandomRange;
     else if (mode == 2.0)
-        r = -unipolar() * s.pitchRandomRange;
+        r = -kernelNoiseUnipolar() * s.pitchRandomRange;
     else
         r = kernelNoise() * s.pitchRandomRange;
 
@@ -63,7 +61,7 @@ bool StutterScheduler::evaluateTrigger (const StutterSettings& s, double& stutte
     }
 
     if (s.syncMode < 0.5)
-        return safeDiv (s.densityPerMin * 0.016666666666667, s.sampleRate) > unipolar();
+        return safeDiv (s.densityPerMin * 0.016666666666667, s.sampleRate) > kernelNoiseUnipolar();
 
     stutterClock = wrapRange (stutterClock + fixNonFinite (safeDiv (s.stutterRate, s.sampleRate)), 0.0, 1.0);
     const double phase = stutterClock;
@@ -108,10 +106,10 @@ void StutterScheduler::blendFilterDraws (double baseType, double baseCutoff, dou
                                          double amount) noexcept
 {
     // Four draws, always in this order.
-    const double type = std::floor (5.0 * unipolar());
-    const double cutoff = safePow (unipolar(), 3.0) * 9800.0 + 200.0;
-    const double resonance = 0.5 * unipolar() + 0.4;
-    const double vowel = unipolar();
+    const double type = std::floor (5.0 * kernelNoiseUnipolar());
+    const double cutoff = safePow (kernelNoiseUnipolar(), 3.0) * 9800.0 + 200.0;
+    const double resonance = 0.5 * kernelNoiseUnipolar() + 0.4;
+    const double vowel = kernelNoiseUnipolar();
 
     repeatFilterType = baseType + (type - baseType) * amount;
     repeatCutoff = baseCutoff + (cutoff - baseCutoff) * amount;
@@ -133,13 +131,13 @@ void StutterScheduler::start (const StutterSettings& s, const PatternLaneReader&
         if (s.secondSourceEnable > 0.5)
             repeatUsesSecondSource = std::floor (s.rerandOnRepeat) == 0.0
                                          ? (std::floor (16.0 * s.sourceMix) > 0.0 ? 1.0 : 0.0)
-                                         : (s.sourceMix > unipolar() ? 1.0 : 0.0);
+                                         : (s.sourceMix > kernelNoiseUnipolar() ? 1.0 : 0.0);
         else
             repeatUsesSecondSource = 0.0;
 
         repeatLength = finiteCount (s.stutterLength);
         pitchRatio = drawPitchRatio (s);
-        repeatReverse = s.reverseChance > unipolar() ? 1.0 : 0.0;
+        repeatReverse = s.reverseChance > kernelNoiseUnipolar() ? 1.0 : 0.0;
         repeatWfBias = s.wfBias;
         repeatDistType = std::floor (s.distortionType);
         takeFilterFromParameters (s);
@@ -261,7 +259,7 @@ bool StutterScheduler::redrawFresh (const StutterSettings& s) noexcept
     if (filterChosen)
         blendFilterDraws (repeatFilterType, repeatCutoff, repeatResonance, repeatVowel, s.filterRandom);
 
-    repeatReverse = s.reverseChance > unipolar() ? 1.0 : 0.0;
+    repeatReverse = s.reverseChance > kernelNoiseUnipolar() ? 1.0 : 0.0;
 
     repeatUsesSecondSource = s.secondSourceEnable > 0.5 && spreadUsesSecondSource (repeatIndex, s.repeats, s.sourceMix) ? 1.0 : 0.0;
     return filterChosen;
@@ -270,20 +268,20 @@ bool StutterScheduler::redrawFresh (const StutterSettings& s) noexcept
 bool StutterScheduler::redrawRandom (const StutterSettings& s) noexcept
 {
     if (s.secondSourceEnable > 0.5)
-        repeatUsesSecondSource = s.sourceMix > unipolar() ? 1.0 : 0.0;
+        repeatUsesSecondSource = s.sourceMix > kernelNoiseUnipolar() ? 1.0 : 0.0;
     else
         repeatUsesSecondSource = 0.0;
 
     pitchRatio = drawPitchRatio (s);
-    repeatReverse = s.reverseChance > unipolar() ? 1.0 : 0.0;
-    repeatLength = finiteCount (std::max (unipolar() * s.stutterLength, s.ms * 5.0));
+    repeatReverse = s.reverseChance > kernelNoiseUnipolar() ? 1.0 : 0.0;
+    repeatLength = finiteCount (std::max (kernelNoiseUnipolar() * s.stutterLength, s.ms * 5.0));
 
     const bool filterChosen = s.filterRandom > 0.0;
     if (filterChosen)
         blendFilterDraws (0.0, 20000.0, 0.5, s.filterVowelShape, s.filterRandom);
 
-    repeatDistType = std::floor (4.0 * unipolar());
-    repeatWfBias = unipolar();
+    repeatDistType = std::floor (4.0 * kernelNoiseUnipolar());
+    repeatWfBias = kernelNoiseUnipolar();
     return filterChosen;
 }
 
@@ -295,35 +293,35 @@ bool StutterScheduler::redrawByCoins (const StutterSettings& s) noexcept
 
     if (s.secondSourceEnable > 0.5)
     {
-        if (unipolar() < 0.333)
-            repeatUsesSecondSource = s.sourceMix > unipolar() ? 1.0 : 0.0;
+        if (kernelNoiseUnipolar() < 0.333)
+            repeatUsesSecondSource = s.sourceMix > kernelNoiseUnipolar() ? 1.0 : 0.0;
     }
     else
     {
         repeatUsesSecondSource = 0.0;
     }
 
-    double coin = unipolar();
+    double coin = kernelNoiseUnipolar();
     if (coin < 0.333)
         pitchRatio = drawPitchRatio (s);
     else if (coin < 0.666)
         pitchRatio = semitonesToRatio (s.pitchFixed);
 
-    coin = unipolar();
+    coin = kernelNoiseUnipolar();
     if (coin < 0.333)
-        repeatReverse = s.reverseChance > unipolar() ? 1.0 : 0.0;
+        repeatReverse = s.reverseChance > kernelNoiseUnipolar() ? 1.0 : 0.0;
     else if (coin < 0.666)
         repeatReverse = 0.0;
 
-    coin = unipolar();
+    coin = kernelNoiseUnipolar();
     if (coin < 0.333)
-        repeatLength = finiteCount (std::max (unipolar() * s.stutterLength, s.ms * 5.0));
+        repeatLength = finiteCount (std::max (kernelNoiseUnipolar() * s.stutterLength, s.ms * 5.0));
     else if (coin < 0.666)
         repeatLength = finiteCount (s.stutterLength);
 
     if (s.filterRandom > 0.0)
     {
-        coin = unipolar();
+        coin = kernelNoiseUnipolar();
         if (coin < 0.333)
         {
             blendFilterDraws (0.0, 20000.0, 0.5, s.filterVowelShape, s.filterRandom);
@@ -339,15 +337,15 @@ bool StutterScheduler::redrawByCoins (const StutterSettings& s) noexcept
         }
     }
 
-    coin = unipolar();
+    coin = kernelNoiseUnipolar();
     if (coin < 0.333)
-        repeatDistType = std::floor (4.0 * unipolar());
+        repeatDistType = std::floor (4.0 * kernelNoiseUnipolar());
     else if (coin < 0.666)
         repeatDistType = std::floor (s.distortionType);
 
-    coin = unipolar();
+    coin = kernelNoiseUnipolar();
     if (coin < 0.333)
-        repeatWfBias = unipolar();
+        repeatWfBias = kernelNoiseUnipolar();
     else if (coin < 0.666)
         repeatWfBias = s.wfBias;
 

@@ -24,14 +24,14 @@ void TapeEngine::step (const Settings& s, const TempoDivisionValues& divisions, 
 
     // The mode is read every sample, so flipping it reverses a ramp mid-course.
     const double speed = s.mode > 0.5 ? tapeSpeed + 1.0 / up : tapeSpeed - 1.0 / down;
-    tapeSpeed = speed <= 0.0 ? 0.0 : std::min (1.0, speed);
+    tapeSpeed = clamp01 (speed);
 
     if (tapeSpeed == 0.0)
         tapeLfoPhase = 0.0;
 
     // Fade out over the last hundredth of the speed range so the stop does not click.
     const double gain = tapeSpeed < 0.01 ? 100.0 * tapeSpeed : 1.0;
-    tapeGain = gain <= 0.0 ? 0.0 : std::min (1.0, gain);
+    tapeGain = clamp01 (gain);
 
     double v = 1.0;
     if (s.lfoOn > 0.5 && tapeSpeed > 0.001 && tapeSpeed < 0.999)

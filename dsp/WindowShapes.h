@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "EffectKernelConstants.h"
+#include "KernelMath.h"
 
 // The nine amplitude-window shapes a repeat can take, and the order in which the
 // shaper control walks through them.
@@ -19,11 +20,6 @@ namespace WindowShapes
 
     // Shaper positions 0..8 visit these columns; column 8 is never selected.
     inline constexpr double shapeSequence[sequenceLength] = { 5, 7, 0, 2, 1, 3, 0, 4, 6 };
-
-    inline double clamp01 (double v) noexcept
-    {
-        return v <= 0.0 ? 0.0 : std::min (1.0, v);
-    }
 
     // Value of shape `column` at x in [0, 1]; 0 for an unknown column.
     inline double value (int column, double x) noexcept
