@@ -1,4 +1,5 @@
 #include "PluginProcessor.h"
+#include "../editor/PluginEditor.h"
 #include "dsp/EffectKernel.h"
 #include "dsp/EffectKernelParams.h"
 #include "dsp/ReverbKernel.h"
@@ -62,7 +63,7 @@ bool VexaAudioProcessor::hasEditor() const               { return true; }
 
 juce::AudioProcessorEditor* VexaAudioProcessor::createEditor()
 {
-    return new juce::GenericAudioProcessorEditor (*this);
+    return new VexaAudioProcessorEditor (*this);
 }
 
 // One program; it carries a name because a VST3 program list may not hold an unnamed entry.
