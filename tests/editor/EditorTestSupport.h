@@ -1,0 +1,123 @@
+// Shared helpers for the window tests: a real processor with its editor, controls by id,
+// parameter values as a host would set them, and renders without a display.
+#pragma once
+#include <gtest/gtest.h>
+#include "processor/PluginProcessor.h"
+#include "editor/PluginEditor.h"
+#include <memory>
+
+namespace editortest
+{
+    inline juce::RangedAudioParameter& parameter (VexaAudioProcessor& p, const juce::String& id)
+    {
+        auto* param = p.getValueTreeState().getParameter (id);
+        EXPECT_NE (param, nullptr) << id;
+        return *param;
+    }
+
+    // As a host's automation arrives: the plain value, normalised by the parameter itself.
+    inline void setPlain (VexaAudioProcessor& p, const juce::String& id, float plainValue)
+    {
+        auto& param = parameter (p, id);
+        param.setValueNotifyingHost (param.convertTo0to1 (plainValue));
+    }
+
+    inline float plain (VexaAudioProcessor& p, const juce::String& id)
+    {
+        auto& param = parameter (p, id);
+        return param.convertFrom0to1 (param.getValue());
+    }
+
+    // A processor and its window, the window made by the processor as a host asks for it.
+    struct Window
+    {
+        std::unique_ptr<VexaAudioProcessor> processor = std::make_unique<VexaAudioProcessor>();
+        std::unique_ptr<VexaAudioProcessorEditor> editor;
+
+        Window() = default;
+
+        void open()
+        {
+            editor.reset (dynamic_cast<VexaAudioProcessorEditor*> (processor->createEditor()));
+            ASSERT_NE (editor, nullptr);
+        }
+
+        void close()
+        {
+            if (editor != nullptr)
+                processor->editorBeingDeleted (editor.get());
+            editor.reset();
+        }
+
+        ~Window()   { close(); }
+
+        juce::Component& control (const juce::String& name) const
+        {
+            auto* c = editor->findControl (name);
+            if (c == nullptr)
+                ADD_FAILURE() << "no control " << name;
+            return c != nullptr ? *c : *editor;
+        }
+
+        template <typename Type>
+        Type& as (const juce::String& name) const
+        {
+            auto* typed = dynamic_cast<Type*> (&control (name));
+            if (typed == nullptr)
+                throw std::runtime_error (("wrong type: " + name).toStdString());
+            return *typed;
+        }
+
+        KnobGroup& knob (const juce::String& name) const
+        {
+            auto* k = editor->findKnob (name);
+            if (k == nullptr)
+                throw std::runtime_error (("no knob " + name).toStdString());
+            return *k;
+        }
+
+        juce::Component* byId (const juce::String& id) const    { return editor->findChildWithID (id); }
+    };
+
+    // The editor's own painting alone (no children), as an image.
+    inline juce::Image paintOnly (VexaAudioProcessorEditor& editor)
+    {
+        juce::Image image (juce::Image::ARGB, editor.getWidth(), editor.getHeight(), true);
+        juce::Graphics g (image);
+        editor.paint (g);
+        return image;
+    }
+
+    inline void savePng (const juce::Image& image, const juce::String& name)
+    {
+        const juce::File folder (VEXA_ARTEFACT_DIR);
+        folder.createDirectory();
+        const auto file = folder.getChildFile (name);
+        file.deleteFile();
+        juce::FileOutputStream out (file);
+        juce::PNGImageFormat().writeImageToStream (image, out);
+    }
+}
+
+namespace editortest
+{
+    // A mouse event on `component` at `position` (component coordinates), pressed at `downPosition`.
+    inline juce::MouseEvent mouseEvent (juce::Component& component, juce::Point<float> position,
+                                        juce::Point<float> downPosition, juce::ModifierKeys modifiers = juce::ModifierKeys::leftButtonModifier)
+    {
+        const auto now = juce::Time::getCurrentTime();
+        return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), position, modifiers,
+                                 juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
+                                 juce::MouseInputSource::defaultRotation, juce::MouseInputSource::defaultTiltX,
+                                 juce::MouseInputSource::defaultTiltY, &component, &component, now, downPosition, now, 1,
+                                 position != downPosition);
+    }
+
+    // Presses at `from` and drags by `offset`, as a hand on the mouse does, then releases.
+    inline void drag (juce::Component& component, juce::Point<float> from, juce::Point<float> offset)
+    {
+        component.mouseDown (mouseEvent (component, from, from));
+        component.mouseDrag (mouseEvent (component, from + offset, from));
+        component.mouseUp (mouseEvent (component, from + offset, from, {}));
+    }
+}
