@@ -121,3 +121,19 @@ namespace editortest
         component.mouseUp (mouseEvent (component, from + offset, from, {}));
     }
 }
+
+namespace juce { bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages); }
+
+namespace editortest
+{
+    // Runs the message loop until `done` holds or `milliseconds` have passed.
+    template <typename Condition>
+    bool pumpMessagesUntil (Condition done, int milliseconds = 2000)
+    {
+        const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) milliseconds;
+        while (! done() && juce::Time::getMillisecondCounter() < end)
+            if (! juce::dispatchNextMessageOnSystemQueue (true))
+                juce::Thread::sleep (1);
+        return done();
+    }
+}
