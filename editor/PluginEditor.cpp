@@ -1,4 +1,5 @@
 #include "PluginEditor.h"
+#include "DisplayHandOff.h"
 #include "../processor/PluginProcessor.h"
 
 VexaAudioProcessorEditor::VexaAudioProcessorEditor (VexaAudioProcessor& p)
@@ -13,8 +14,7 @@ VexaAudioProcessorEditor::VexaAudioProcessorEditor (VexaAudioProcessor& p)
 {
     registerControls();
 
-    // Through the processor's call: switching off also withdraws the published history.
-    audioProcessor.setVisualiserActive (true);
+    setDisplayHandOff (audioProcessor, true);
 
     addAndMakeVisible (viewToggleButton);
     setToggleIcons (viewToggleButton, IconData::Modes_svg, IconData::Modes_svgSize, IconData::Modes2_svg, IconData::Modes2_svgSize);
@@ -68,7 +68,7 @@ VexaAudioProcessorEditor::VexaAudioProcessorEditor (VexaAudioProcessor& p)
 VexaAudioProcessorEditor::~VexaAudioProcessorEditor()
 {
     stopTimer();
-    audioProcessor.setVisualiserActive (false);
+    setDisplayHandOff (audioProcessor, false);
     releaseManualTrigger();
     setLookAndFeel (nullptr);
 }

@@ -1,6 +1,7 @@
 // The window on a real processor: its size and limits, the display hand-off, what it shows
 // when it opens, and where every control sits at the largest and smallest size in each view.
 #include "EditorTestSupport.h"
+#include "editor/DisplayHandOff.h"
 #include <optional>
 
 using namespace editortest;
@@ -123,8 +124,16 @@ TEST (EditorWindow, TheDisplayHandOffIsOnExactlyWhileAWindowIsOpen)
     {
         w.open();
         EXPECT_TRUE (w.processor->visualiserActive.load()) << i;
+        EXPECT_EQ (displayHandOffsOn(), 1) << i;
+        {
+            Window second;
+            second.open();
+            EXPECT_EQ (displayHandOffsOn(), 2) << i;
+        }
+        EXPECT_EQ (displayHandOffsOn(), 1) << i;
         w.close();
         EXPECT_FALSE (w.processor->visualiserActive.load()) << i;
+        EXPECT_EQ (displayHandOffsOn(), 0) << i;
     }
 }
 

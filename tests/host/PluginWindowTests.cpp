@@ -1,0 +1,179 @@
+// Vexa's window opened from the built Vexa.vst3 through the framework's VST3 hosting code, as a
+// DAW opens it, on a real (virtual) display: run under xvfb-run.
+#include "HostSupport.h"
+#include <gtest/gtest.h>
+#include <dlfcn.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <memory>
+
+namespace juce { bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages); }
+
+namespace
+{
+    constexpr double sampleRate = 48000.0;
+    constexpr int blockSize = 512;
+
+    juce::File builtBundle()
+    {
+        // The bundle's binary lives in Vexa.vst3/Contents/<arch>-linux.
+        return juce::File (VEXA_BUNDLE_BINARY).getParentDirectory().getParentDirectory().getParentDirectory();
+    }
+
+    // The plug-in's count of processors whose display hand-off is on, read from the library
+    // the host loaded.
+    using CountFunction = int (*)();
+
+    CountFunction handOffCounter()
+    {
+        void* library = dlopen (VEXA_BUNDLE_BINARY, RTLD_NOW | RTLD_NOLOAD);
+        if (library == nullptr)
+            return nullptr;
+        auto* function = reinterpret_cast<CountFunction> (dlsym (library, "vexaDisplayHandOffsOn"));
+        dlclose (library);   // the host still holds it
+        return function;
+    }
+
+    void pumpMessages (int milliseconds)
+    {
+        const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) milliseconds;
+        while (juce::Time::getMillisecondCounter() < end)
+            if (! juce::dispatchNextMessageOnSystemQueue (true))
+                juce::Thread::sleep (2);
+    }
+
+    // What the X server shows in this screen area, whoever drew it.
+    juce::Image grabScreen (juce::Rectangle<int> area)
+    {
+        juce::Image image (juce::Image::RGB, area.getWidth(), area.getHeight(), true);
+        Display* display = XOpenDisplay (nullptr);
+        if (display == nullptr)
+            return image;
+
+        if (XImage* x = XGetImage (display, DefaultRootWindow (display), area.getX(), area.getY(),
+                                   (unsigned) area.getWidth(), (unsigned) area.getHeight(), AllPlanes, ZPixmap))
+        {
+            for (int py = 0; py < area.getHeight(); ++py)
+                for (int px = 0; px < area.getWidth(); ++px)
+                {
+                    const auto pixel = XGetPixel (x, px, py);
+                    image.setPixelAt (px, py, juce::Colour ((juce::uint8) ((pixel & x->red_mask) >> 16),
+                                                            (juce::uint8) ((pixel & x->green_mask) >> 8),
+                                                            (juce::uint8) (pixel & x->blue_mask)));
+                }
+            XDestroyImage (x);
+        }
+
+        XCloseDisplay (display);
+        return image;
+    }
+
+    void savePng (const juce::Image& image, const juce::String& name)
+    {
+        const juce::File folder (VEXA_ARTEFACT_DIR);
+        folder.createDirectory();
+        const auto file = folder.getChildFile (name);
+        file.deleteFile();
+        juce::FileOutputStream out (file);
+        juce::PNGImageFormat().writeImageToStream (image, out);
+    }
+
+    // Without a window manager some of the framework's window hints name atoms the server lacks;
+    // a host keeps such errors from ending the process, as every DAW does.
+    int ignoreXErrors (Display*, XErrorEvent*)  { return 0; }
+
+    // The host's window for the plug-in's view, on the desktop at the top-left corner.
+    std::unique_ptr<juce::AudioProcessorEditor> openWindow (juce::AudioPluginInstance& plugin)
+    {
+        XSetErrorHandler (ignoreXErrors);
+        std::unique_ptr<juce::AudioProcessorEditor> window (plugin.createEditorIfNeeded());
+        if (window == nullptr)
+            return window;
+        window->setTopLeftPosition (0, 0);
+        window->addToDesktop (0);
+        window->setVisible (true);
+        return window;
+    }
+
+    int grey (const juce::Image& image, int x, int y)
+    {
+        const auto c = image.getPixelAt (x, y);
+        return (c.getRed() + c.getGreen() + c.getBlue()) / 3;
+    }
+}
+
+TEST (PluginWindow, OpensAtFullSizeShrinksToTheMinimumAndKeepsEightByThreeForHostResizes)
+{
+    auto loaded = VexaHost::loadPlugin (builtBundle(), sampleRate, blockSize);
+    ASSERT_NE (loaded.instance, nullptr) << loaded.error;
+    auto& plugin = *loaded.instance;
+    ASSERT_TRUE (plugin.hasEditor());
+
+    // Some audio with the stutter running, so the window has something to show.
+    plugin.prepareToPlay (sampleRate, blockSize);
+    VexaHost::setParameterText (plugin, "Stutter Enable", "On");
+    auto audio = VexaHost::makeTestSignal (sampleRate, (int) sampleRate * 2);
+    VexaHost::processInBlocks (plugin, audio, blockSize);
+
+    auto window = openWindow (plugin);
+    ASSERT_NE (window, nullptr);
+    pumpMessages (800);
+    EXPECT_EQ (window->getWidth(), 1200);
+    EXPECT_EQ (window->getHeight(), 450);
+
+    const auto full = grabScreen ({ 0, 0, 1200, 450 });
+    savePng (full, "host-window-1200x450.png");
+    // The plug-in painted its window: a dropout panel's top, not the host's black.
+    EXPECT_GT (grey (full, 76, 65), 0x20);
+
+    window->setSize (640, 240);
+    pumpMessages (500);
+    EXPECT_EQ (window->getWidth(), 640);
+    EXPECT_EQ (window->getHeight(), 240);
+    const auto small = grabScreen ({ 0, 0, 640, 240 });
+    savePng (small, "host-window-640x240.png");
+    EXPECT_GT (grey (small, 40, 36), 0x20);
+
+    struct Request { int width, height; };
+    for (auto r : { Request { 900, 500 }, { 1000, 300 }, { 300, 100 }, { 2000, 900 }, { 800, 300 } })
+    {
+        window->setSize (r.width, r.height);
+        pumpMessages (200);
+        const int width = window->getWidth(), height = window->getHeight();
+        EXPECT_GE (width, 640) << r.width << "x" << r.height;
+        EXPECT_LE (width, 1200) << r.width << "x" << r.height;
+        EXPECT_GE (height, 240) << r.width << "x" << r.height;
+        EXPECT_LE (height, 450) << r.width << "x" << r.height;
+        EXPECT_LE (std::abs (width * 450 - height * 1200), 1200) << r.width << "x" << r.height << " gave " << width << "x" << height;
+    }
+
+    window.reset();
+    pumpMessages (100);
+}
+
+TEST (PluginWindow, TheDisplayHandOffIsOffWheneverNoWindowIsOpen)
+{
+    auto loaded = VexaHost::loadPlugin (builtBundle(), sampleRate, blockSize);
+    ASSERT_NE (loaded.instance, nullptr) << loaded.error;
+    auto& plugin = *loaded.instance;
+    plugin.prepareToPlay (sampleRate, blockSize);
+
+    const auto handOffsOn = handOffCounter();
+    ASSERT_NE (handOffsOn, nullptr) << dlerror();
+    EXPECT_EQ (handOffsOn(), 0);
+
+    juce::AudioBuffer<float> audio (2, blockSize * 4);
+    for (int i = 0; i < 20; ++i)
+    {
+        auto window = openWindow (plugin);
+        ASSERT_NE (window, nullptr) << i;
+        pumpMessages (30);
+        VexaHost::processInBlocks (plugin, audio, blockSize);
+        EXPECT_EQ (handOffsOn(), 1) << "open " << i;
+
+        window.reset();
+        pumpMessages (10);
+        EXPECT_EQ (handOffsOn(), 0) << "closed " << i;
+        VexaHost::processInBlocks (plugin, audio, blockSize);
+    }
+}
