@@ -394,6 +394,9 @@ void VexaAudioProcessorEditor::setUpManualTrigger()
 {
     addAndMakeVisible (manualTriggerButton);
     manualTriggerButton.setIcons();
+    // Its state is the trigger: a release must not be followed by the framework's flash of the
+    // pressed state after a tap quicker than a repaint, which would fire a second trigger.
+    manualTriggerButton.setTriggeredOnMouseDown (true);
     manualTriggerButton.setTooltip ("MANUAL TRIGGER: FIRE STUTTER INSTANTLY (REQUIRES EXT TRIGGER ON)");
     manualTriggerButton.onStateChange = [this] { manualTriggerStateChanged(); };
 }

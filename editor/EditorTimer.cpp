@@ -83,8 +83,13 @@ void VexaAudioProcessorEditor::saveButtonClicked()
     // GAP: the in-window save dialog arrives with the panels branch.
 }
 
+// Only a plain left click on the title opens the page: not the end of a drag, not a right click.
 void VexaAudioProcessorEditor::mouseUp (const juce::MouseEvent& event)
 {
-    if (event.eventComponent == &titleLabel)
-        websiteUrl.launchInDefaultBrowser();
+    if (event.eventComponent != &titleLabel || ! event.mods.isLeftButtonDown() || event.mods.isPopupMenu()
+        || event.mouseWasDraggedSinceMouseDown() || ! titleLabel.getLocalBounds().contains (event.getPosition()))
+        return;
+
+    if (openLink)
+        openLink (websiteUrl);
 }

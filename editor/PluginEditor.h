@@ -1,5 +1,6 @@
 #pragma once
 #include <JuceHeader.h>
+#include <functional>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -53,6 +54,12 @@ public:
 
     // The help text of whatever lies under this point (editor coordinates), or empty.
     juce::String helpTextAt (juce::Point<int> position);
+    // The help line as the timer sets it for a mouse at this point.
+    void updateHelpLine (juce::Point<int> mousePosition);
+
+    // Opens the maker's page; tests replace it so no browser starts.
+    std::function<void (const juce::URL&)> openLink = [] (const juce::URL& url) { url.launchInDefaultBrowser(); };
+    const juce::URL& getWebsiteUrl() const noexcept      { return websiteUrl; }
 
     // One row of the control table (EditorCatalogue.cpp).
     struct CatalogueRow;
@@ -112,7 +119,6 @@ private:
     void saveButtonClicked();
 
     void timerCallback() override;
-    void updateHelpLine (juce::Point<int> mousePosition);
     void drawSectionPanel (juce::Graphics& g, juce::Rectangle<int> bounds);
 
     //==============================================================================

@@ -40,6 +40,7 @@ namespace editortest
         {
             editor.reset (dynamic_cast<VexaAudioProcessorEditor*> (processor->createEditor()));
             ASSERT_NE (editor, nullptr);
+            editor->setVisible (true);   // as the host's view shows it (not on a desktop)
         }
 
         void close()
