@@ -1,6 +1,6 @@
 // How the window reacts to clicks: views, pages and panels show the right controls, the manual
 // trigger writes only on press and release, the help line follows the mouse, the title link.
-#include "EditorTestSupport.h"
+#include "WindowTestSupport.h"
 
 using namespace editortest;
 

@@ -1,7 +1,7 @@
 // Every control of the window: bound to its parameter both ways, its caption, value text and
 // help text; the sync toggles follow their parameters; the multi-state buttons write one
 // gesture per click and follow the parameter from any thread.
-#include "EditorTestSupport.h"
+#include "WindowTestSupport.h"
 #include <thread>
 
 using namespace editortest;

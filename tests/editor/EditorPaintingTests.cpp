@@ -1,6 +1,6 @@
 // The window's own painting: the radial background, the dot grid, the section panels and the
 // display box, checked by pixel away from edges; the whole window rendered as an artefact.
-#include "EditorTestSupport.h"
+#include "WindowTestSupport.h"
 
 using namespace editortest;
 

@@ -1,6 +1,6 @@
 // The window on a real processor: its size and limits, the display hand-off, what it shows
 // when it opens, and where every control sits at the largest and smallest size in each view.
-#include "EditorTestSupport.h"
+#include "WindowTestSupport.h"
 #include "editor/DisplayHandOff.h"
 #include <optional>
 
