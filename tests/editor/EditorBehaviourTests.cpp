@@ -272,7 +272,7 @@ TEST (EditorBehaviour, OnlyAPlainLeftClickOnTheTitleOpensTheMakersPage)
     Window w;
     w.open();
     int opened = 0;
-    w.editor->openLink = [&] (const juce::URL& url) { ++opened; EXPECT_EQ (url, w.editor->getWebsiteUrl()); };
+    w.editor->openLink = [&] (const juce::URL& url) { ++opened; EXPECT_EQ (url.toString (true), w.editor->getWebsiteUrl().toString (true)); };
     auto& title = w.control ("titleLabel");
     const juce::Point<float> at { 10, 10 };
 
