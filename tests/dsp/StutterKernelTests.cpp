@@ -363,15 +363,15 @@ TEST (StutterKernel, StartDrawsReplayFromAReseededGenerator)
         k.set (P::stutter_filter_random, 0.5);
         k.run (100);
 
-        seedKernelNoiseState (seed);
+        k.state->noise = KernelNoiseStream (seed);
         k.set (P::in_trig, 1.0);
         k.step();
 
-        seedKernelNoiseState (seed);
-        const double pitch = semitonesToRatio (kernelNoise() * 7.0 + 1.0);
-        const double reverse = 0.5 > 0.5 * kernelNoise() + 0.5 ? 1.0 : 0.0;
-        const double type = std::floor (5.0 * (0.5 * kernelNoise() + 0.5));
-        const double cutoff = std::pow (0.5 * kernelNoise() + 0.5, 3.0) * 9800.0 + 200.0;
+        KernelNoiseStream noise (seed);
+        const double pitch = semitonesToRatio (noise.next() * 7.0 + 1.0);
+        const double reverse = 0.5 > noise.nextUnipolar() ? 1.0 : 0.0;
+        const double type = std::floor (5.0 * (noise.nextUnipolar()));
+        const double cutoff = std::pow (noise.nextUnipolar(), 3.0) * 9800.0 + 200.0;
 
         EXPECT_DOUBLE_EQ (k.state->stutter.pitchRatio, pitch);
         EXPECT_EQ (k.state->stutter.repeatReverse, reverse);
