@@ -170,12 +170,14 @@ TEST (BlockProcessing, SilentTriggerWritesKeepParameterStateAndKernelTogether)
     EXPECT_EQ (state.getRawParameterValue ("in_trig")->load(), 1.0f);
     EXPECT_EQ (listener.calls, 0);
 
-    // The state copied for saving holds the pressed value, still without a listener call.
+    // The state copied for saving holds the trigger released, still without a listener call,
+    // and the live trigger stays pressed.
     auto saved = p.copyParameterState();
     auto param = saved.getChildWithProperty ("id", "in_trig");
     ASSERT_TRUE (param.isValid());
-    EXPECT_EQ ((float) param.getProperty ("value"), 1.0f);
+    EXPECT_EQ ((float) param.getProperty ("value"), 0.0f);
     EXPECT_EQ (listener.calls, 0);
+    EXPECT_EQ (parameterValue (p, "in_trig"), 1.0f);
 
     // A later change to 0 from the host is not swallowed as "unchanged".
     setParameter (p, "in_trig", 0.0f);
