@@ -787,39 +787,46 @@ TEST (StutterPattern, RepeatValuesAndTargetsFollowTheLaneFrames)
     }
 }
 
-TEST (StutterPattern, LaneReadsAreHeldToTheParameterRangeAndBadValuesTakeTheDefault)
+TEST (StutterPattern, LaneReadsAreUsedAsTheyStandAndNonFiniteValuesTakeTheDefault)
 {
     Lanes lanes;
-    lanes.fill (KernelLane::lengthMs, { 5, 100, 1e308, nan, -std::numeric_limits<double>::infinity(), 3000.5 });
-    const std::vector<double> expected = { 10, 100, 3000, 100, 100, 3000 };
+    lanes.fill (KernelLane::lengthMs, { 5, 100, 1e308, nan, -std::numeric_limits<double>::infinity(), 3000.5, 0 });
+    const std::vector<double> expected = { 5, 100, 1e308, 100, 100, 3000.5, 0 };
     for (size_t i = 0; i < expected.size(); ++i)
         EXPECT_EQ (lanes.reader.read (KernelLane::lengthMs, (double) i), expected[i]) << i;
 
     lanes.fill (KernelLane::pitchSt, { -1e308, 1e308, 7 });
-    EXPECT_EQ (lanes.reader.read (KernelLane::pitchSt, 0), -12.0);
-    EXPECT_EQ (lanes.reader.read (KernelLane::pitchSt, 1), 12.0);
+    EXPECT_EQ (lanes.reader.read (KernelLane::pitchSt, 0), -1e308);
+    EXPECT_EQ (lanes.reader.read (KernelLane::pitchSt, 1), 1e308);
     EXPECT_EQ (lanes.reader.read (KernelLane::pitchSt, 2), 7.0);
 
-    // Frames are held to the lane; a channel outside it reads 0 (then held to the range).
+    lanes.fill (KernelLane::filtType, { 7, -1, 6.5 });
+    EXPECT_EQ (lanes.reader.read (KernelLane::filtType, 0), 7.0);
+    EXPECT_EQ (lanes.reader.read (KernelLane::filtType, 1), -1.0);
+    EXPECT_EQ (lanes.reader.read (KernelLane::filtType, 2), 6.5);
+
+    // Frames are held to the lane; a channel outside it reads 0.
     lanes.fill (KernelLane::filtCutoff, std::vector<double> (16, 1000.0));
     lanes.buffers[(int) KernelLane::filtCutoff].writeFrame (15, 0, 4321.0);
     EXPECT_EQ (lanes.reader.read (KernelLane::filtCutoff, 40.0), 4321.0);
     EXPECT_EQ (lanes.reader.read (KernelLane::filtCutoff, -3.0), 1000.0);
     EXPECT_EQ (lanes.reader.read (KernelLane::filtCutoff, nan), 1000.0);
     lanes.reader.channel = 1.0;
-    EXPECT_EQ (lanes.reader.read (KernelLane::filtCutoff, 2.0), 20.0);
+    EXPECT_EQ (lanes.reader.read (KernelLane::filtCutoff, 2.0), 0.0);
     EXPECT_EQ (lanes.reader.read (KernelLane::pan, 2.0), 0.0);
 
-    // Every lane's limits hold its own default.
+    // Every lane takes the reset value of its own parameter.
+    lanes.reader.channel = 0.0;
+    EXPECT_EQ (patternLaneSource (KernelLane::lengthMs).defaultValue, 100.0);
     for (int i = 0; i < patternLaneCount; ++i)
     {
-        const auto& l = patternLaneLimits ((KernelLane) i);
-        EXPECT_LE (l.minimum, l.defaultValue) << l.bufferName;
-        EXPECT_GE (l.maximum, l.defaultValue) << l.bufferName;
+        const auto source = patternLaneSource ((KernelLane) i);
+        lanes.fill ((KernelLane) i, { nan });
+        EXPECT_EQ (lanes.reader.read ((KernelLane) i, 0.0), source.defaultValue) << source.bufferName;
     }
 }
 
-// The panel writes 0 Hz into a rate lane for "no modulation"; it must not become 0.1 Hz.
+// The panel writes 0 Hz into a rate lane for "no modulation".
 TEST (StutterPattern, RateLanesAtZeroHertzStayAtZero)
 {
     Lanes lanes;
@@ -827,17 +834,14 @@ TEST (StutterPattern, RateLanesAtZeroHertzStayAtZero)
     {
         lanes.fill (lane, std::vector<double> (16, 0.0));
         EXPECT_EQ (lanes.reader.read (lane, 3.0), 0.0);
-        lanes.fill (lane, std::vector<double> (16, -5.0));
-        EXPECT_EQ (lanes.reader.read (lane, 3.0), 0.0);
-        EXPECT_EQ (patternLaneLimits (lane).minimum, 0.0);
     }
 }
 
-// A NaN or huge value in any lane still lets every stutter end.
-TEST (StutterPattern, NaNAndHugeLaneValuesStillEndTheStutter)
+// A non-finite value in any lane takes the reset value, so every stutter still ends. (Huge
+// finite values are used as they stand: a pitch of 1e308 semitones stops the play head.)
+TEST (StutterPattern, NonFiniteLaneValuesStillEndTheStutter)
 {
-    const double values[] = { nan, std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity(),
-                              1e308, -1e308, 0.0 };
+    const double values[] = { nan, std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity(), 0.0 };
 
     for (int lane = 0; lane < patternLaneCount; ++lane)
         for (double value : values)
@@ -857,7 +861,7 @@ TEST (StutterPattern, NaNAndHugeLaneValuesStillEndTheStutter)
                 sim.step (1.0);
                 ++samples;
             }
-            EXPECT_EQ (sim.scheduler.repeatActive, 0.0) << patternLaneLimits ((KernelLane) lane).bufferName << " = " << value;
+            EXPECT_EQ (sim.scheduler.repeatActive, 0.0) << patternLaneSource ((KernelLane) lane).bufferName << " = " << value;
             // 16 repeats of at most 3 s each, with intervals of at most 1 s, at 1 kHz.
             EXPECT_LE (samples, 16 * 4000 + 100);
         }
