@@ -18,7 +18,7 @@ namespace
 const double nan = std::numeric_limits<double>::quiet_NaN();
 
 // The stream the scheduler under test draws from; the expectations redraw it from the same seed.
-KernelNoiseStream testNoise;
+KernelNoiseStream testNoise { 2000000 };
 
 double u() { return testNoise.nextUnipolar(); }
 
