@@ -2,6 +2,7 @@
 // front): knobs, toggles, multi-state buttons, and the few special controls set up by hand.
 #include "PluginEditor.h"
 #include "../processor/PluginProcessor.h"
+#include <IconData.h>
 
 using Editor = VexaAudioProcessorEditor;
 
@@ -41,7 +42,7 @@ namespace
         return r;
     }
 
-    Row toggle (const char* name, Editor::StatefulDrawableButton Editor::* member, const char* parameterID,
+    Row toggle (const char* name, StatefulDrawableButton Editor::* member, const char* parameterID,
                 const char* help, Icon off, Icon on, void (Editor::* onStateChange)() = nullptr)
     {
         Row r { Row::Kind::toggle, name, "", parameterID, help, true, { off, on } };
@@ -50,7 +51,7 @@ namespace
         return r;
     }
 
-    Row viewToggle (const char* name, Editor::StatefulDrawableButton Editor::* member, void (Editor::* onClick)(),
+    Row viewToggle (const char* name, StatefulDrawableButton Editor::* member, void (Editor::* onClick)(),
                     const char* help, Icon off, Icon on)
     {
         Row r { Row::Kind::toggle, name, "", "", help, true, { off, on } };
@@ -59,8 +60,8 @@ namespace
         return r;
     }
 
-    Row multiState (const char* name, Editor::MultiStateImageButton Editor::* member,
-                    std::unique_ptr<Editor::ParameterListener> Editor::* listener, const char* parameterID,
+    Row multiState (const char* name, MultiStateImageButton Editor::* member,
+                    std::unique_ptr<ParameterListener> Editor::* listener, const char* parameterID,
                     const char* help, std::vector<Icon> icons)
     {
         Row r { Row::Kind::multiState, name, "", parameterID, help, true, std::move (icons) };

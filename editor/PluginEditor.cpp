@@ -1,6 +1,7 @@
 #include "PluginEditor.h"
 #include "DisplayHandOff.h"
 #include "../processor/PluginProcessor.h"
+#include <IconData.h>
 
 VexaAudioProcessorEditor::VexaAudioProcessorEditor (VexaAudioProcessor& p)
     : juce::AudioProcessorEditor (p),
@@ -10,7 +11,7 @@ VexaAudioProcessorEditor::VexaAudioProcessorEditor (VexaAudioProcessor& p)
       resizer (this, boundsConstrainer.get()),
       presetBrowser (p.getPresetManager()),
       patternPanel (p, p.getPresetManager()),
-      snapshotPanel (p.getSnapshotSystem(), p.getValueTreeState())
+      snapshotPanel (p.getSnapshotSystem(), p.getValueTreeState(), [&p] { p.armSnapshotTriggerPulse(); })
 {
     registerControls();
 

@@ -4,11 +4,18 @@
 #include <memory>
 #include <utility>
 #include <vector>
-#include "EditorGaps.h"   // GAP: replaced by the widget and panel headers once their branches land
+#include "CustomLookAndFeel.h"
+#include "EditorGaps.h"   // GAP: replaced by the panel headers once their branch lands
 #include "EditorLayout.h"
+#include "EnvelopeVisualizer.h"
+#include "FilterMenuLookAndFeel.h"
 #include "KnobGroup.h"
-
-namespace IconData = editorgap::icons;   // GAP: the compiled-in icons once they land
+#include "MomentaryDrawableButton.h"
+#include "MultiStateImageButton.h"
+#include "ParameterListener.h"
+#include "SnapshotPanel.h"
+#include "StatefulDrawableButton.h"
+#include "WaveformVisualizer.h"
 
 class VexaAudioProcessor;
 
@@ -19,15 +26,6 @@ class VexaAudioProcessorEditor : public juce::AudioProcessorEditor,
 {
 public:
     // GAP: class-scoped names for the stand-ins; removed when the real classes land.
-    using StatefulDrawableButton = editorgap::StatefulDrawableButton;
-    using MultiStateImageButton = editorgap::MultiStateImageButton;
-    using MomentaryDrawableButton = editorgap::MomentaryDrawableButton;
-    using ParameterListener = editorgap::ParameterListener;
-    using CustomLookAndFeel = editorgap::CustomLookAndFeel;
-    using FilterMenuLookAndFeel = editorgap::FilterMenuLookAndFeel;
-    using WaveformVisualizer = editorgap::WaveformVisualizer;
-    using EnvelopeVisualizer = editorgap::EnvelopeVisualizer;
-    using SnapshotPanel = editorgap::SnapshotPanel;
     using PatternPanel = editorgap::PatternPanel;
     using PresetBrowserPanel = editorgap::PresetBrowserPanel;
     using PresetComboBox = editorgap::PresetComboBox;

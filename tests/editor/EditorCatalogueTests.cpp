@@ -103,7 +103,7 @@ namespace
         { "filterTypeButton", "stutter_filter_type", 7, "FILTER TYPE: CHOOSE FROM 6 FILTER MODELS TO SHAPE THE TIMBRE" },
     };
 
-    using MultiStateButton = VexaAudioProcessorEditor::MultiStateImageButton;
+    using MultiStateButton = MultiStateImageButton;
 
     // Counts the change gestures the host would see.
     struct GestureCounter : juce::AudioProcessorParameter::Listener

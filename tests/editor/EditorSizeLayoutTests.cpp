@@ -222,9 +222,9 @@ TEST (EditorWindow, OpensWithTheSavedSyncModesAndMultiStateValues)
     EXPECT_FALSE (w.knob ("rampUpMs").slider.isVisible());
     EXPECT_FALSE (w.knob ("jumpRhythmDivision").slider.isVisible());
 
-    EXPECT_EQ (w.as<VexaAudioProcessorEditor::MultiStateImageButton> ("rerandButton").getStateIndex(), 2);
-    EXPECT_EQ (w.as<VexaAudioProcessorEditor::MultiStateImageButton> ("filterTypeButton").getStateIndex(), 5);
-    EXPECT_EQ (w.as<VexaAudioProcessorEditor::MultiStateImageButton> ("distortionTypeButton").getStateIndex(), 0);
+    EXPECT_EQ (w.as<MultiStateImageButton> ("rerandButton").getStateIndex(), 2);
+    EXPECT_EQ (w.as<MultiStateImageButton> ("filterTypeButton").getStateIndex(), 5);
+    EXPECT_EQ (w.as<MultiStateImageButton> ("distortionTypeButton").getStateIndex(), 0);
 }
 
 TEST (EditorWindow, EveryControlSitsWhereTheLayoutPutsItAtBothEndSizesInEveryView)
