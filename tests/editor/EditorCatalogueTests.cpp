@@ -354,3 +354,60 @@ TEST (EditorCatalogue, HeaderLabelsCarryTheirTextsAndNoHelp)
     EXPECT_TRUE (w.as<juce::TextButton> ("savePresetButton").getTooltip().isEmpty());
     EXPECT_TRUE (w.as<juce::ComboBox> ("presetComboBox").getTooltip().isEmpty());
 }
+
+namespace
+{
+    // Counts the pixels of a rendered control whose colour is close to `colour`.
+    int pixelsNear (const juce::Image& image, juce::Colour colour)
+    {
+        int count = 0;
+        for (int y = 0; y < image.getHeight(); ++y)
+            for (int x = 0; x < image.getWidth(); ++x)
+            {
+                const auto p = image.getPixelAt (x, y);
+                if (p.getAlpha() > 200 && std::abs (p.getRed() - colour.getRed()) < 40
+                    && std::abs (p.getGreen() - colour.getGreen()) < 40 && std::abs (p.getBlue() - colour.getBlue()) < 40)
+                    ++count;
+            }
+        return count;
+    }
+
+    juce::Image render (juce::Component& c)   { return c.createComponentSnapshot (c.getLocalBounds(), true, 1.0f); }
+}
+
+TEST (EditorCatalogue, TogglesAndMultiStateButtonsDrawTheIconOfTheirState)
+{
+    Window w;
+    w.open();
+    const juce::Colour grey (0xff808080), cyan (0xff00ffff), red (0xffff0000), green (0xff00ff00);
+
+    struct IconCase { const char* toggle; juce::Colour off, on; };
+    for (auto& c : { IconCase { "dropoutPowerButton", grey, cyan }, IconCase { "tapeModeButton", red, green },
+                     IconCase { "lfoSettingsButton", grey, cyan }, IconCase { "filterRandomButton", grey, juce::Colour (0xffffa500) },
+                     IconCase { "distortionKnobModeButton", red, cyan }, IconCase { "viewToggleButton", cyan, juce::Colour (0xffff00ff) } })
+    {
+        auto& button = w.as<juce::Button> (c.toggle);
+        button.setToggleState (false, juce::dontSendNotification);
+        const auto off = render (button);
+        button.setToggleState (true, juce::dontSendNotification);
+        const auto on = render (button);
+        EXPECT_GT (pixelsNear (off, c.off), 3) << c.toggle;
+        EXPECT_EQ (pixelsNear (off, c.on), 0) << c.toggle;
+        EXPECT_GT (pixelsNear (on, c.on), 3) << c.toggle;
+        EXPECT_EQ (pixelsNear (on, c.off), 0) << c.toggle;
+    }
+
+    // The rerand button: a thin grey slash at state 0, cyan dashes at 1.
+    auto& rerand = w.as<MultiStateImageButton> ("rerandButton");
+    ASSERT_EQ (rerand.getNumStates(), 3);
+    EXPECT_EQ (pixelsNear (render (rerand), cyan), 0);
+    rerand.setStateIndex (1);
+    EXPECT_GT (pixelsNear (render (rerand), cyan), 3);
+
+    EXPECT_EQ (w.as<MultiStateImageButton> ("pitchDirectionButton").getNumStates(), 3);
+    EXPECT_EQ (w.as<MultiStateImageButton> ("distortionTypeButton").getNumStates(), 4);
+    EXPECT_EQ (w.as<MultiStateImageButton> ("filterTypeButton").getNumStates(), 7);
+    EXPECT_GT (pixelsNear (render (w.control ("distortionTypeButton")), red), 3);
+    EXPECT_GT (pixelsNear (render (w.control ("manualTriggerButton")), juce::Colours::white), 3);
+    EXPECT_GT (pixelsNear (render (w.control ("presetsButton")), cyan), 3);
+}
