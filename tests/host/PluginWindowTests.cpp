@@ -117,7 +117,17 @@ TEST (PluginWindow, OpensAtFullSizeShrinksToTheMinimumAndKeepsEightByThreeForHos
 
     auto window = openWindow (plugin);
     ASSERT_NE (window, nullptr);
-    pumpMessages (800);
+    pumpMessages (300);
+
+    // Audio while the window is open, so its display shows the stutter history.
+    VexaHost::setParameterText (plugin, "Stutter Density", "60");
+    for (int i = 0; i < 40; ++i)
+    {
+        auto chunk = VexaHost::makeTestSignal (sampleRate, blockSize * 8);
+        VexaHost::processInBlocks (plugin, chunk, blockSize);
+        pumpMessages (15);
+    }
+    pumpMessages (300);
     EXPECT_EQ (window->getWidth(), 1200);
     EXPECT_EQ (window->getHeight(), 450);
 
