@@ -25,9 +25,13 @@ juce::String VexaAudioProcessorEditor::helpTextAt (juce::Point<int> position)
     return {};
 }
 
+// Builds the help text only when the tooltip under the mouse changes, so a tick allocates nothing.
 void VexaAudioProcessorEditor::updateHelpLine (juce::Point<int> mousePosition)
 {
     const auto tip = helpTextAt (mousePosition);
+    if (tip == helpLineTooltip)
+        return;
+    helpLineTooltip = tip;
 
     if (tip.isNotEmpty())
     {

@@ -196,6 +196,7 @@ private:
     KnobGroup vowelShape;
 
     juce::Label statusLabel;
+    juce::String helpLineTooltip;        // the tooltip the help line was last set from
 
     StatefulDrawableButton viewToggleButton;
     bool snapshotViewActive = false;
