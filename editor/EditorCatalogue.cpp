@@ -3,6 +3,7 @@
 #include "PluginEditor.h"
 #include "../processor/PluginProcessor.h"
 #include <IconData.h>
+#include "Palette.h"
 
 using Editor = VexaAudioProcessorEditor;
 
@@ -322,7 +323,7 @@ void VexaAudioProcessorEditor::setupKnobCaption (juce::Slider& knob, juce::Label
 
 void VexaAudioProcessorEditor::styleValueLabel (juce::Label& label)
 {
-    label.setColour (juce::Label::textColourId, juce::Colour (0xffdcdcdc));
+    label.setColour (juce::Label::textColourId, Palette::valueText);
     label.setFont (juce::Font (12.0f));
     label.setJustificationType (juce::Justification::centred);
 }

@@ -1,5 +1,6 @@
 #include "PluginEditor.h"
 #include "DisplayHandOff.h"
+#include "Palette.h"
 #include "../processor/PluginProcessor.h"
 #include <IconData.h>
 
@@ -84,7 +85,7 @@ void VexaAudioProcessorEditor::setUpHeader()
 
     versionLabel.setText (" Halvane   v1.1.0", juce::dontSendNotification);
     versionLabel.setFont (juce::Font (12.0f));
-    versionLabel.setColour (juce::Label::textColourId, juce::Colour (0xff808080));
+    versionLabel.setColour (juce::Label::textColourId, Palette::grey);
     versionLabel.setJustificationType (juce::Justification::centredLeft);
     addAndMakeVisible (versionLabel);
 
@@ -94,7 +95,7 @@ void VexaAudioProcessorEditor::setUpHeader()
     addAndMakeVisible (presetComboBox);
     presetComboBox.setLookAndFeel (&filterMenuLookAndFeel);
     presetComboBox.setColour (juce::ComboBox::backgroundColourId, juce::Colours::black);
-    presetComboBox.setColour (juce::ComboBox::textColourId, juce::Colour (0xff00ffff));
+    presetComboBox.setColour (juce::ComboBox::textColourId, Palette::cyan);
     presetComboBox.setColour (juce::PopupMenu::backgroundColourId, juce::Colours::black);
     presetComboBox.setPresetManager (&audioProcessor.getPresetManager());
     presetComboBox.onChange = [this] { presetComboChanged(); };
@@ -102,9 +103,9 @@ void VexaAudioProcessorEditor::setUpHeader()
 
     addAndMakeVisible (savePresetButton);
     savePresetButton.setButtonText ("Save");
-    savePresetButton.setColour (juce::TextButton::buttonColourId, juce::Colour (0xff161616));
-    savePresetButton.setColour (juce::TextButton::textColourOffId, juce::Colour (0xffd3d3d3));
-    savePresetButton.setColour (juce::TextButton::buttonOnColourId, juce::Colour (0xff161616).brighter (0.2f));
+    savePresetButton.setColour (juce::TextButton::buttonColourId, Palette::headerButton);
+    savePresetButton.setColour (juce::TextButton::textColourOffId, Palette::headerButtonText);
+    savePresetButton.setColour (juce::TextButton::buttonOnColourId, Palette::headerButton.brighter (0.2f));
     savePresetButton.onClick = [this] { saveButtonClicked(); };
 }
 
@@ -162,11 +163,11 @@ void VexaAudioProcessorEditor::paint (juce::Graphics& g)
 {
     const int w = getWidth(), h = getHeight();
 
-    g.setGradientFill (juce::ColourGradient (juce::Colour (0xff161616), (float) (w / 2), (float) (h / 2),
-                                             juce::Colour (0xff000000), 0.0f, 0.0f, true));
+    g.setGradientFill (juce::ColourGradient (Palette::backgroundCentre, (float) (w / 2), (float) (h / 2),
+                                             Palette::backgroundEdge, 0.0f, 0.0f, true));
     g.fillAll();
 
-    g.setColour (juce::Colour (0x0affffff));
+    g.setColour (Palette::gridDot);
     for (float x = 0.0f; x < (float) w; x += 20.0f)
         for (float y = 0.0f; y < (float) h; y += 20.0f)
             g.fillRect (x, y, 1.5f, 1.5f);
@@ -177,7 +178,7 @@ void VexaAudioProcessorEditor::paint (juce::Graphics& g)
     if (displayBounds.getWidth() > 0 && displayBounds.getHeight() > 0)
     {
         const auto box = displayBounds.toFloat();
-        g.setColour (juce::Colour (0xff050505));
+        g.setColour (Palette::displayBox);
         g.fillRoundedRectangle (box, 4.0f);
         g.setColour (juce::Colours::white.withAlpha ((juce::uint8) 0x1a));
         g.drawRoundedRectangle (box, 4.0f, 1.0f);
@@ -193,8 +194,8 @@ void VexaAudioProcessorEditor::drawSectionPanel (juce::Graphics& g, juce::Rectan
     juce::DropShadow (juce::Colours::black.withAlpha ((juce::uint8) 0x59), 3, { 0, 1 }).drawForRectangle (g, bounds);
 
     const auto r = bounds.toFloat();
-    g.setGradientFill (juce::ColourGradient (juce::Colour (0xff303030), r.getX(), r.getY(),
-                                             juce::Colour (0xff141414), r.getX(), r.getBottom(), false));
+    g.setGradientFill (juce::ColourGradient (Palette::panelTop, r.getX(), r.getY(),
+                                             Palette::panelBottom, r.getX(), r.getBottom(), false));
     g.fillRoundedRectangle (r, 5.0f);
 
     g.setColour (juce::Colours::white.withAlpha ((juce::uint8) 0x0d));
@@ -204,6 +205,6 @@ void VexaAudioProcessorEditor::drawSectionPanel (juce::Graphics& g, juce::Rectan
     g.setColour (juce::Colours::black.withAlpha ((juce::uint8) 0x99));
     g.drawRoundedRectangle (r, 5.0f, 1.0f);
 
-    g.setColour (juce::Colour (0x2600f0ff));
+    g.setColour (Palette::panelHighlight);
     g.drawLine (r.getX() + 5.0f, r.getY(), r.getRight() - 5.0f, r.getY(), 1.0f);
 }
