@@ -166,6 +166,11 @@ public:
     // the published stutter history, because blocks write it unlocked while no editor is open.
     void setVisualiserActive (bool shouldBeActive);
     void withdrawStutterHistory();
+    // True while a block waits for windowDisplayLock: a reader copying in several holds lets the
+    // audio thread in before taking the lock again.
+    bool isAudioThreadWaitingForDisplayLock() const noexcept   { return audioWaitingForDisplayLock.load (std::memory_order_acquire); }
+    // Audio thread only: how long the last block waited for windowDisplayLock (0 when it was free).
+    int64_t getLastDisplayLockWaitNanoseconds() const noexcept  { return lastDisplayLockWaitNanoseconds; }
 
     // The parameter state as valueTreeState.copyState() gives it, but with the "in_trig" value
     // that blocks set without telling anyone (the live tree lags behind it). Use it for saving.
@@ -176,6 +181,7 @@ private:
     void scanMidiForPads (const juce::MidiBuffer& midi) noexcept;
     void writeTriggerSilently (EffectKernelState* effect, float value) noexcept;
     void publishDisplayData (EffectKernelState* effect) noexcept;
+    void enterDisplayLockForBlock() noexcept;
     void writeSequencerTrigger (EffectKernelState* effect, double value) noexcept;
     void stopSequencer (EffectKernelState* effect) noexcept;
 
@@ -183,6 +189,8 @@ private:
     std::vector<double> workBuffer;
     int workBlockSize = 0;
     double sequencerSampleRate = 0.0;   // the rate the current step was counted at
+    std::atomic<bool> audioWaitingForDisplayLock { false };
+    int64_t lastDisplayLockWaitNanoseconds = 0;
 
     juce::RangedAudioParameter* const inTrigParameter = valueTreeState.getParameter ("in_trig");
     std::atomic<float>* const inTrigStateValue = valueTreeState.getRawParameterValue ("in_trig");
