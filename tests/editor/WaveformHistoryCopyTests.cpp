@@ -277,15 +277,16 @@ TEST (WaveformHistoryCopy, CopiesRaceNothingWhileBlocksAndPreparesRunOnTheAudioT
         audioDone = true;
     });
 
-    std::vector<float> display (192000), shape;
+    // Mostly short copies, so the window closes and opens many times per block.
+    std::vector<float> display (192000), recent (2 * waveformHistorySliceFrames + 100), shape;
     shape.reserve (1024);
     int copies = 0, complete = 0;
     while (! audioDone.load())
     {
         ++copies;
-        if (copies % 7 == 0)
-            p.setVisualiserActive (copies % 14 != 0);   // the window closing and opening again
-        if (copyWaveformHistory (p, display))
+        if (copies % 3 == 0)
+            p.setVisualiserActive (copies % 6 != 0);
+        if (copyWaveformHistory (p, copies % 20 == 0 ? display : recent))
             ++complete;
         p.copyWindowDisplayBuffer (shape);
         std::this_thread::yield();
