@@ -1,9 +1,13 @@
 // How long the audio thread waits for windowDisplayLock while the plug-in window refreshes: a
 // second thread copies the waveform history and the window shape 25 times a second, as the
-// window's timer and the envelope display do, while blocks run back to back (so every copy
-// meets blocks that want the lock). The audio thread runs at real-time priority where the
-// system allows it, as in a host ("audio_fifo" 1), so the waits are the lock's, not the
-// scheduler's. "one_hold" copies the whole history under a single hold, for comparison.
+// window's timer and the envelope display do. The audio thread runs at real-time priority where
+// the system allows it, as in a host ("audio_fifo" 1); the window's thread has normal priority.
+//  - "paced": one block every 512 / 48000 s, as a host calls it (some 16 s of audio).
+//  - "back_to_back": blocks without pause, so every copy meets blocks that want the lock. A
+//    stress case: the audio thread leaves its core no idle time, so a window thread the
+//    scheduler put on the same core cannot run until the block gives up spinning.
+//  - "one_hold": the whole history copied under a single hold, for comparison.
+// Blocks run the case with everything working at once.
 #if __has_include(<JuceHeader.h>)
 #include "BenchReport.h"
 #include "ProcessorScenario.h"
@@ -28,11 +32,11 @@ constexpr std::size_t historyFrames = 192000;
 // Real-time scheduling for the calling thread while it lives, where permitted.
 struct ScopedRealTimePriority
 {
-    ScopedRealTimePriority()
+    explicit ScopedRealTimePriority (int priority)
     {
         pthread_getschedparam (pthread_self(), &oldPolicy, &oldParameters);
         sched_param fifo {};
-        fifo.sched_priority = 10;
+        fifo.sched_priority = priority;
         active = pthread_setschedparam (pthread_self(), SCHED_FIFO, &fifo) == 0;
     }
     ~ScopedRealTimePriority()
@@ -45,11 +49,11 @@ struct ScopedRealTimePriority
     bool active = false;
 };
 
-void displayLockWait (benchmark::State& state, bool everything, bool sliced)
+void displayLockWait (benchmark::State& state, bool sliced, bool paced)
 {
     seedKernelNoiseState();
     auto processor = std::make_unique<VexaAudioProcessor>();
-    VexaScenario::ProcessorPlayer player (*processor, sampleRate, blockSize, everything);
+    VexaScenario::ProcessorPlayer player (*processor, sampleRate, blockSize, true);
     processor->setVisualiserActive (true);
 
     while (player.getSamplesPlayed() < (int64_t) sampleRate)
@@ -80,21 +84,26 @@ void displayLockWait (benchmark::State& state, bool everything, bool sliced)
     waitsNs.reserve ((std::size_t) state.max_iterations);
     bool realTime = false;
     {
-        ScopedRealTimePriority priority;
+        ScopedRealTimePriority priority (10);
         realTime = priority.active;
+
+        const auto period = std::chrono::nanoseconds ((int64_t) (1.0e9 * blockSize / sampleRate));
+        auto nextBlock = std::chrono::steady_clock::now();
 
         for (auto _ : state)
         {
             auto& out = player.playBlock (blockSize);
             waitsNs.push_back ((double) processor->getLastDisplayLockWaitNanoseconds());
             benchmark::DoNotOptimize (out.getReadPointer (0));
+
+            if (paced)
+                std::this_thread::sleep_until (nextBlock += period);
         }
     }
 
     windowOpen = false;
     window.join();
 
-    VexaBench::reportPerSample (state, blockSize, sampleRate);
     VexaBench::reportWaits (state, waitsNs);
     state.counters["refreshes"] = refreshes.load();
     state.counters["full_copies"] = fullCopies.load();
@@ -103,12 +112,12 @@ void displayLockWait (benchmark::State& state, bool everything, bool sliced)
 
 const bool registered = []
 {
-    // About 10 s of blocks back to back each: some 250 refreshes.
-    struct Case { const char* name; bool everything, sliced; int blocks; };
-    for (const auto& c : { Case { "a_defaults/48000/512", false, true, 50000 },
-                           Case { "b_everything/48000/512", true, true, 32000 },
-                           Case { "b_everything/48000/512/one_hold", true, false, 32000 } })
-        benchmark::RegisterBenchmark ((std::string ("DisplayLockWait/") + c.name).c_str(), displayLockWait, c.everything, c.sliced)
+    struct Case { const char* name; bool sliced, paced; int blocks; };
+    for (const auto& c : { Case { "back_to_back", true, false, 32000 },
+                           Case { "back_to_back/one_hold", false, false, 32000 },
+                           Case { "paced", true, true, 1500 } })
+        benchmark::RegisterBenchmark ((std::string ("DisplayLockWait/b_everything/48000/512/") + c.name).c_str(),
+                                      displayLockWait, c.sliced, c.paced)
             ->Iterations (c.blocks)->Unit (benchmark::kMicrosecond)->UseRealTime();
     return true;
 }();

@@ -196,9 +196,9 @@ void VexaAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::M
             // A failing kernel writes silence itself, so the block carries silence on.
             EffectKernel::perform (effect, effectIns, 4, effectOuts, 3, n);
 
-            // Checked again under the lock: a window closed while the kernel ran has withdrawn
-            // the history, and publishing it now would leave a pointer that later blocks write
-            // without the lock.
+            // Checked again under the lock: a window closed after the check above (while this
+            // block waited for the lock) has withdrawn the history, and publishing it now would
+            // leave a pointer that later blocks write without the lock.
             if (displayLock.lock != nullptr && visualiserActive.load (std::memory_order_acquire))
                 publishDisplayData (effect);
         }
@@ -229,7 +229,7 @@ void VexaAudioProcessor::enterDisplayLockForBlock() noexcept
         return;
 
     using Clock = std::chrono::steady_clock;
-    constexpr auto longestSpin = std::chrono::microseconds (100);
+    constexpr auto longestSpin = std::chrono::microseconds (20);
     const auto start = Clock::now();
     audioWaitingForDisplayLock.store (true, std::memory_order_release);
 
