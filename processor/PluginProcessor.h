@@ -161,8 +161,9 @@ public:
     // Any thread: the sequencer counts, or a start is waiting for the next block.
     bool isSequencerActive() const noexcept;
 
-    // The tempo the last block took from the host (the kernel's tempo since then), or 0 when
-    // the host gave none; the "host_tempo" parameter drives the kernel in that case.
+    // The tempo the last block wrote into the kernel from the host's position (120 when the
+    // position carries none), or 0 when the host gave no position: the "host_tempo" parameter
+    // drives the kernel then.
     double getLastHostTempo() const noexcept    { return lastHostTempo.load (std::memory_order_relaxed); }
 
     //==============================================================================
