@@ -16,10 +16,10 @@ public:
 
     // Replaces any open dialog, shows this one and gives it the keyboard focus.
     template <typename Dialog>
-    Dialog& show (std::unique_ptr<Dialog> dialog)
+    Dialog& show (std::unique_ptr<Dialog> newDialog)
     {
-        auto& shown = *dialog;
-        open (std::move (dialog));
+        auto& shown = *newDialog;
+        open (std::move (newDialog));
         return shown;
     }
 

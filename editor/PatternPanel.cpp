@@ -487,11 +487,20 @@ void PatternPanel::timerCallback()
     const auto step = processor.currentStep.load (std::memory_order_relaxed);
 
     stepDisplay.progress = length <= 0.001 ? 0.0f : (float) (counted / length);
-    stepDisplay.currentStep = step;
     if (juce::isPositiveAndBelow (step, numStepSlots))
         stepDisplay.presetName = StepSlots::getPresetName (processor.stepSlots, processor.stepSlotLock, step);
-    stepDisplay.stepText = "Step " + juce::String (step + 1);
-    stepDisplay.remainingText = juce::String ((juce::int64) processor.getStepTimeRemainingMs()) + " ms";
+
+    // Texts are rebuilt only when what they show changes.
+    if (step != stepDisplay.currentStep)
+        stepDisplay.stepText = "Step " + juce::String (step + 1);
+    stepDisplay.currentStep = step;
+
+    const auto remainingMs = (juce::int64) processor.getStepTimeRemainingMs();
+    if (remainingMs != shownRemainingMs)
+    {
+        shownRemainingMs = remainingMs;
+        stepDisplay.remainingText = juce::String (remainingMs) + " ms";
+    }
     repaint();
 }
 

@@ -122,6 +122,7 @@ private:
     juce::String valueBubbleText;
     juce::Point<int> valueBubblePosition;
     StepDisplay stepDisplay;
+    juce::int64 shownRemainingMs = 0;   // the number remainingText shows
 
     juce::TextButton saveButton { "SAVE" };
     juce::ComboBox patternCombo;
