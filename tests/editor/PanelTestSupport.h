@@ -70,12 +70,6 @@ inline ::testing::AssertionResult near (juce::Colour actual, juce::Colour expect
                                          << expected.toDisplayString (true);
 }
 
-// What a colour of the given alpha looks like over an opaque background.
-inline juce::Colour over (juce::Colour background, juce::Colour paint)
-{
-    return background.overlaidWith (paint);
-}
-
 // Runs one block with the given play head so the processor records the host's tempo.
 inline void runBlock (VexaAudioProcessor& p, int numSamples = 512)
 {

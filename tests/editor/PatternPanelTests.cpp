@@ -538,7 +538,7 @@ TEST_F (PatternPanelTest, RunningDisplayFollowsRealBlocks)
     blocktest::prepare (proc(), 48000.0, 512);
     blocktest::setParameter (proc(), "host_tempo", 120.0f);
     for (int s = 0; s < 3; ++s)
-        blocktest::assignStep (proc(), s, "Part " + juce::String (s + 1));
+        blocktest::assignStep (proc(), s, "Phrase " + juce::String (s + 1));
     click (panel->getRunButton());
 
     // One bar at 120 bpm is 96000 samples: run into the second step.
@@ -548,7 +548,7 @@ TEST_F (PatternPanelTest, RunningDisplayFollowsRealBlocks)
 
     const auto& display = panel->getStepDisplay();
     EXPECT_EQ (display.currentStep, 1);
-    EXPECT_EQ (display.presetName, "Part 2");
+    EXPECT_EQ (display.presetName, "Phrase 2");
     EXPECT_EQ (display.stepText, "Step 2");
     const auto remaining = (96000.0 - proc().samplesIntoStep.load()) / 48.0;
     EXPECT_EQ (display.remainingText, juce::String ((int) remaining) + " ms");
