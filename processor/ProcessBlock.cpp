@@ -223,9 +223,9 @@ void VexaAudioProcessor::publishDisplayData (EffectKernelState* effect) noexcept
     EffectKernel::getDataBuffer (effect, "window_display_buffer", samples, frames);
     if (samples != nullptr && frames > 0)
     {
-        // Sized at construction; never resized here.
-        const auto count = juce::jmin ((size_t) frames, windowDisplayBuffer.size());
-        for (size_t i = 0; i < count; ++i)
+        // Within the capacity reserved at construction: no allocation here.
+        windowDisplayBuffer.resize (juce::jmin ((size_t) frames, windowDisplayCapacity));
+        for (size_t i = 0; i < windowDisplayBuffer.size(); ++i)
             windowDisplayBuffer[i] = (float) samples[i];
     }
 }
@@ -233,8 +233,9 @@ void VexaAudioProcessor::publishDisplayData (EffectKernelState* effect) noexcept
 //==============================================================================
 void VexaAudioProcessor::copyWindowDisplayBuffer (std::vector<float>& destination)
 {
+    destination.reserve (windowDisplayCapacity);
     const juce::ScopedLock lock (windowDisplayLock);
-    destination = windowDisplayBuffer;
+    destination.assign (windowDisplayBuffer.begin(), windowDisplayBuffer.end());
 }
 
 void VexaAudioProcessor::setVisualiserActive (bool shouldBeActive)

@@ -387,9 +387,12 @@ TEST (BlockProcessing, DisplayDataIsPublishedOnlyWhileTheEditorIsOpen)
         EXPECT_EQ (p.stutterBuffer, nullptr);
         EXPECT_EQ (p.stutterBufferSize, 0);
     }
-    std::vector<float> window;
+    // Nothing published yet: the window shape is empty, not a flat line of zeros.
+    std::vector<float> window { 0.5f };
     p.copyWindowDisplayBuffer (window);
-    EXPECT_EQ (window.size(), 1024u);
+    EXPECT_TRUE (window.empty());
+    const auto* reservedStorage = p.windowDisplayBuffer.data();
+    EXPECT_GE (p.windowDisplayBuffer.capacity(), VexaAudioProcessor::windowDisplayCapacity);
 
     p.setVisualiserActive (true);
     for (int b = 0; b < 4; ++b)
@@ -409,6 +412,7 @@ TEST (BlockProcessing, DisplayDataIsPublishedOnlyWhileTheEditorIsOpen)
     ASSERT_EQ (frames, 1024);
     p.copyWindowDisplayBuffer (window);
     ASSERT_EQ (window.size(), 1024u);
+    EXPECT_EQ (p.windowDisplayBuffer.data(), reservedStorage) << "filled within the reserved capacity";
     for (int i = 0; i < 1024; ++i)
         ASSERT_EQ (window[(size_t) i], (float) kernelWindow[i]) << i;
 
