@@ -1,8 +1,8 @@
 #include "ConfirmationDialog.h"
 
-ConfirmationDialog::ConfirmationDialog (const juce::String& title, const juce::String& message,
+ConfirmationDialog::ConfirmationDialog (const juce::String& dialogTitle, const juce::String& dialogMessage,
                                         const juce::String& confirmText, const juce::String& cancelText)
-    : DialogBox (title, message, Icon::warning)
+    : DialogBox (dialogTitle, dialogMessage, Icon::warning)
 {
     addButton (confirmText, confirmed);
     addButton (cancelText, cancelled);

@@ -5,7 +5,7 @@
 class MessageDialog : public DialogBox
 {
 public:
-    MessageDialog (const juce::String& title, const juce::String& message, Icon icon = Icon::warning);
+    MessageDialog (const juce::String& title, const juce::String& message, Icon iconKind = Icon::warning);
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MessageDialog)
 };

@@ -1,8 +1,8 @@
 #include "NameEntryDialog.h"
 
-NameEntryDialog::NameEntryDialog (const juce::String& title, const juce::String& message,
+NameEntryDialog::NameEntryDialog (const juce::String& dialogTitle, const juce::String& dialogMessage,
                                   const juce::String& fieldName, const juce::String& labelText)
-    : DialogBox (title, message, Icon::question)
+    : DialogBox (dialogTitle, dialogMessage, Icon::question)
 {
     fieldLabel.setText (labelText, juce::dontSendNotification);
     fieldLabel.setColour (juce::Label::textColourId, findColour (juce::AlertWindow::textColourId));

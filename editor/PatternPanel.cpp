@@ -2,6 +2,7 @@
 #include "ConfirmationDialog.h"
 #include "MessageDialog.h"
 #include "NameEntryDialog.h"
+#include "Palette.h"
 #include "processor/PluginProcessor.h"
 
 namespace
@@ -11,11 +12,6 @@ constexpr int topBarHeight = 30;
 constexpr int laneButtonHeight = 25;
 constexpr int laneRadioGroup = 999;
 constexpr int runningTimerMs = 16;
-
-const juce::Colour cyan (0xff00ffff);
-const juce::Colour runColour = cyan.darker (0.5f);
-const juce::Colour stopColour = juce::Colour (0xffff0000).darker (0.5f);
-const juce::Colour stoppedColour = juce::Colour (0xff008000).darker (0.5f);
 
 void drawCentredText (juce::Graphics& g, const juce::String& text, juce::Rectangle<float> area,
                       juce::Colour colour, float height)
@@ -38,7 +34,7 @@ PatternPanel::PatternPanel (VexaAudioProcessor& p, PresetManager& store)
         button->addListener (this);
     }
     closeButton.setColour (juce::TextButton::buttonColourId, juce::Colour (0x00000000));
-    runButton.setColour (juce::TextButton::buttonColourId, runColour);
+    runButton.setColour (juce::TextButton::buttonColourId, Palette::cyan.darker (0.5f));
     clearButton.setColour (juce::TextButton::buttonColourId, juce::Colour (0x00000000));
     clearButton.setColour (juce::TextButton::textColourOffId, juce::Colour (0xffff0000));
 
@@ -52,8 +48,8 @@ PatternPanel::PatternPanel (VexaAudioProcessor& p, PresetManager& store)
     patternCombo.setTextWhenNothingSelected ("Load Pattern...");
     patternCombo.setColour (juce::ComboBox::backgroundColourId, juce::Colours::black);
     patternCombo.setColour (juce::PopupMenu::backgroundColourId, juce::Colours::black);
-    patternCombo.setColour (juce::ComboBox::outlineColourId, cyan.withAlpha ((juce::uint8) 0x4c));
-    patternCombo.setColour (juce::ComboBox::textColourId, cyan);
+    patternCombo.setColour (juce::ComboBox::outlineColourId, Palette::cyan.withAlpha ((juce::uint8) 0x4c));
+    patternCombo.setColour (juce::ComboBox::textColourId, Palette::cyan);
     patternCombo.onChange = [this] { patternComboChanged(); };
     refreshPatternPresetCombo();
 
@@ -116,7 +112,7 @@ void PatternPanel::createLaneButtons()
         button->setConnectedEdges (juce::Button::ConnectedOnTop | juce::Button::ConnectedOnBottom);
         button->setColour (juce::TextButton::buttonColourId, juce::Colour (0x00000000));
         button->setColour (juce::TextButton::textColourOffId, juce::Colour (0xff808080));
-        button->setColour (juce::TextButton::buttonOnColourId, cyan.withAlpha ((juce::uint8) 0xe6));
+        button->setColour (juce::TextButton::buttonOnColourId, Palette::cyan.withAlpha ((juce::uint8) 0xe6));
         button->setColour (juce::TextButton::textColourOnId, juce::Colours::black);
         if (entry.id == currentLane)
             button->setToggleState (true, juce::dontSendNotification);
@@ -455,7 +451,7 @@ void PatternPanel::showRunState (bool running)
     if (running)
     {
         runButton.setButtonText ("STOP");
-        runButton.setColour (juce::TextButton::buttonColourId, stopColour);
+        runButton.setColour (juce::TextButton::buttonColourId, juce::Colour (0xffff0000).darker (0.5f));
         stepDisplay.active = true;
         stepDisplay.progress = 0.0f;
         startTimer (runningTimerMs);
@@ -463,7 +459,7 @@ void PatternPanel::showRunState (bool running)
     else
     {
         runButton.setButtonText ("RUN");
-        runButton.setColour (juce::TextButton::buttonColourId, stoppedColour);
+        runButton.setColour (juce::TextButton::buttonColourId, juce::Colour (0xff008000).darker (0.5f));
         stopTimer();
         stepDisplay.active = false;
     }
@@ -612,7 +608,7 @@ void PatternPanel::drawValueBubble (juce::Graphics& g)
 
     g.setColour (juce::Colours::black.withAlpha ((juce::uint8) 0xcc));
     g.fillRoundedRectangle (bubble, 4.0f);
-    g.setColour (cyan);
+    g.setColour (Palette::cyan);
     g.drawRoundedRectangle (bubble, 4.0f, 1.0f);
     drawCentredText (g, valueBubbleText, bubble, juce::Colours::white, 12.0f);
 }
@@ -642,10 +638,10 @@ void PatternPanel::drawRunningDisplay (juce::Graphics& g, juce::Rectangle<float>
         {
             g.setColour (juce::Colour::fromFloatRGBA (0.12f, 0.12f, 0.15f, 0.3f));
             g.fillEllipse (circle);
-            g.setColour (cyan.withAlpha ((juce::uint8) 0x4c));
+            g.setColour (Palette::cyan.withAlpha ((juce::uint8) 0x4c));
             g.drawEllipse (circle, 1.5f);
         }
-        drawCentredText (g, juce::String (i + 1), circle, cyan, 14.0f);
+        drawCentredText (g, juce::String (i + 1), circle, Palette::cyan, 14.0f);
     }
 
     if (! stepDisplay.active)
@@ -658,7 +654,7 @@ void PatternPanel::drawRunningDisplay (juce::Graphics& g, juce::Rectangle<float>
     drawCentredText (g, stepDisplay.presetName, { (aw - 300.0f) / 2.0f + ax, (ah - 80.0f) / 2.0f + ay - 20.0f, 300.0f, 80.0f },
                      juce::Colours::white, 60.0f);
     drawCentredText (g, stepDisplay.stepText, { (aw - 150.0f) / 2.0f + ax, (ah - 30.0f) / 2.0f + ay + 30.0f, 150.0f, 30.0f },
-                     cyan, 18.0f);
+                     Palette::cyan, 18.0f);
     drawCentredText (g, stepDisplay.remainingText, { (aw - 150.0f) / 2.0f + ax, (ah - 30.0f) / 2.0f + ay + 50.0f, 150.0f, 30.0f },
                      juce::Colours::white.withAlpha ((juce::uint8) 0xcc), 14.0f);
 

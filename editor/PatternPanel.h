@@ -1,6 +1,7 @@
 #pragma once
 #include <JuceHeader.h>
 #include "DialogHolder.h"
+#include "FilterMenuLookAndFeel.h"
 #include "PatternLaneMapping.h"
 
 class VexaAudioProcessor;
@@ -103,7 +104,7 @@ public:
 private:
     VexaAudioProcessor& processor;
     PresetManager& presetManager;
-    juce::LookAndFeel_V4 filterMenuLookAndFeel;
+    FilterMenuLookAndFeel filterMenuLookAndFeel;
 
     juce::TextButton closeButton { "X" };
     juce::TextButton runButton { "RUN" };

@@ -130,5 +130,5 @@ TEST (InWindowDialogs, UseTheDialogColours)
     window.addAndMakeVisible (dialog);
     const auto image = snapshot (window);
     const auto box = dialog.getBoxBounds();
-    EXPECT_TRUE (near (image.getPixelAt (box.getX() + 4, box.getBottom() - 4), juce::Colour (0xff0f0f0f)));
+    EXPECT_TRUE (isRoughly (image.getPixelAt (box.getX() + 4, box.getBottom() - 4), juce::Colour (0xff0f0f0f)));
 }

@@ -503,8 +503,8 @@ TEST_F (PatternPanelTest, RunningDisplayShowsTheKnownSequencerState)
     const juce::Point<int> centre (80 + 608 / 2, 30 + 337 / 2);
     const juce::Point<int> lowerLeft (centre.x - 46, centre.y + 46);   // seven-thirty on the arc
     auto image = saveArtefact (*panel, "pattern-running-before-first-tick");
-    EXPECT_TRUE (near (image.getPixelAt (centre.x, centre.y - 65), juce::Colour (0xffff0000), 10));
-    EXPECT_TRUE (near (image.getPixelAt (lowerLeft.x, lowerLeft.y), juce::Colour (0xffff0000), 10));
+    EXPECT_TRUE (isRoughly (image.getPixelAt (centre.x, centre.y - 65), juce::Colour (0xffff0000), 10));
+    EXPECT_TRUE (isRoughly (image.getPixelAt (lowerLeft.x, lowerLeft.y), juce::Colour (0xffff0000), 10));
 
     proc().sequencerRequest.store (VexaAudioProcessor::SequencerRequest::none);
     proc().sequencerRunning.store (true);
@@ -522,9 +522,9 @@ TEST_F (PatternPanelTest, RunningDisplayShowsTheKnownSequencerState)
 
     // A quarter gone: the arc runs from nine o'clock clockwise to six, not through seven-thirty.
     image = saveArtefact (*panel, "pattern-running-quarter");
-    EXPECT_TRUE (near (image.getPixelAt (centre.x, centre.y - 65), juce::Colour (0xffff0000), 10));
-    EXPECT_TRUE (near (image.getPixelAt (centre.x + 65, centre.y), juce::Colour (0xffff0000), 10));
-    EXPECT_FALSE (near (image.getPixelAt (lowerLeft.x, lowerLeft.y), juce::Colour (0xffff0000), 60));
+    EXPECT_TRUE (isRoughly (image.getPixelAt (centre.x, centre.y - 65), juce::Colour (0xffff0000), 10));
+    EXPECT_TRUE (isRoughly (image.getPixelAt (centre.x + 65, centre.y), juce::Colour (0xffff0000), 10));
+    EXPECT_FALSE (isRoughly (image.getPixelAt (lowerLeft.x, lowerLeft.y), juce::Colour (0xffff0000), 60));
 
     // Out-of-range positions keep the last name.
     proc().currentStep.store (16);
@@ -568,10 +568,10 @@ TEST_F (PatternPanelTest, EachLaneKindIsDrawnAsBars)
     proc().setLaneValue ("size", 0, 0, 2000.0f);
     proc().setLaneValue ("size", 0, 1, 1005.0f);
     auto image = saveArtefact (*panel, "pattern-lane-continuous");
-    EXPECT_TRUE (near (image.getPixelAt (barColumn (0), area.getY() + 2), cyan));
-    EXPECT_TRUE (near (image.getPixelAt (barColumn (1), area.getBottom() - 2), cyan));
-    EXPECT_FALSE (near (image.getPixelAt (barColumn (1), area.getY() + 10), cyan, 60));
-    EXPECT_FALSE (near (image.getPixelAt (barColumn (2), area.getBottom() - 2), cyan, 60));
+    EXPECT_TRUE (isRoughly (image.getPixelAt (barColumn (0), area.getY() + 2), cyan));
+    EXPECT_TRUE (isRoughly (image.getPixelAt (barColumn (1), area.getBottom() - 2), cyan));
+    EXPECT_FALSE (isRoughly (image.getPixelAt (barColumn (1), area.getY() + 10), cyan, 60));
+    EXPECT_FALSE (isRoughly (image.getPixelAt (barColumn (2), area.getBottom() - 2), cyan, 60));
 
     // Bipolar: up from the centre, down from it, and a 1-pixel bar at 0.
     selectLane ("pitch");
@@ -579,20 +579,20 @@ TEST_F (PatternPanelTest, EachLaneKindIsDrawnAsBars)
     proc().setLaneValue ("pitch", 0, 1, -12.0f);
     image = saveArtefact (*panel, "pattern-lane-bipolar");
     const juce::Colour orange (0xffffa500);
-    EXPECT_TRUE (near (image.getPixelAt (barColumn (0), area.getY() + 5), orange));
-    EXPECT_FALSE (near (image.getPixelAt (barColumn (0), area.getBottom() - 5), orange, 60));
-    EXPECT_TRUE (near (image.getPixelAt (barColumn (1), area.getBottom() - 5), orange));
-    EXPECT_TRUE (near (image.getPixelAt (barColumn (2), centreY), orange));
-    EXPECT_FALSE (near (image.getPixelAt (barColumn (2), centreY - 5), orange, 60));
-    EXPECT_FALSE (near (image.getPixelAt (barColumn (2), centreY + 5), orange, 60));
+    EXPECT_TRUE (isRoughly (image.getPixelAt (barColumn (0), area.getY() + 5), orange));
+    EXPECT_FALSE (isRoughly (image.getPixelAt (barColumn (0), area.getBottom() - 5), orange, 60));
+    EXPECT_TRUE (isRoughly (image.getPixelAt (barColumn (1), area.getBottom() - 5), orange));
+    EXPECT_TRUE (isRoughly (image.getPixelAt (barColumn (2), centreY), orange));
+    EXPECT_FALSE (isRoughly (image.getPixelAt (barColumn (2), centreY - 5), orange, 60));
+    EXPECT_FALSE (isRoughly (image.getPixelAt (barColumn (2), centreY + 5), orange, 60));
 
     // Stepped: a trigger code of 7 fills, 0 draws nothing.
     selectLane ("trigger");
     proc().setLaneValue ("trigger", 0, 3, 7.0f);
     image = saveArtefact (*panel, "pattern-lane-stepped");
     const juce::Colour yellow (0xffffff00);
-    EXPECT_TRUE (near (image.getPixelAt (barColumn (3), area.getY() + 5), yellow));
-    EXPECT_FALSE (near (image.getPixelAt (barColumn (4), area.getBottom() - 5), yellow, 60));
+    EXPECT_TRUE (isRoughly (image.getPixelAt (barColumn (3), area.getY() + 5), yellow));
+    EXPECT_FALSE (isRoughly (image.getPixelAt (barColumn (4), area.getBottom() - 5), yellow, 60));
 }
 
 TEST_F (PatternPanelTest, ThePresetLaneDrawsOneBoxPerStepSlot)

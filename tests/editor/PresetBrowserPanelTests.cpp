@@ -71,8 +71,8 @@ TEST_F (PresetBrowserTest, LaysOutListsButtonsAndHeadingsByItsSize)
     EXPECT_EQ (browser->getGlobalList().findColour (juce::ListBox::backgroundColourId), juce::Colour (0xff0c0c0c));
 
     const auto image = saveArtefact (*browser, "preset-browser");
-    EXPECT_TRUE (near (image.getPixelAt (0, 100), juce::Colour (0xff00ffff)));    // the frame
-    EXPECT_TRUE (near (image.getPixelAt (1099, 200), juce::Colour (0xff00ffff)));
+    EXPECT_TRUE (isRoughly (image.getPixelAt (0, 100), juce::Colour (0xff00ffff)));    // the frame
+    EXPECT_TRUE (isRoughly (image.getPixelAt (1099, 200), juce::Colour (0xff00ffff)));
     EXPECT_EQ (browser->getGlobalList().getModel()->getNumRows(), 3);
     EXPECT_EQ (browser->getPatternList().getModel()->getNumRows(), 2);
 }
