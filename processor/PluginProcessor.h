@@ -183,8 +183,8 @@ public:
     void setVisualiserActive (bool shouldBeActive);
     void withdrawStutterHistory();
 
-    // The parameter state as valueTreeState.copyState() gives it, but with the "in_trig" value
-    // that blocks set without telling anyone (the live tree lags behind it). Use it for saving.
+    // The parameter state as valueTreeState.copyState() gives it, but with the momentary
+    // "in_trig" released (0) whatever holds it now. Use it for saving.
     juce::ValueTree copyParameterState();
 
 private:

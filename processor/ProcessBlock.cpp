@@ -54,14 +54,12 @@ juce::ValueTree VexaAudioProcessor::copyParameterState()
 {
     auto copy = valueTreeState.copyState();
 
-    // Written into the copy only: setting the live tree would push the value back into the
-    // parameter and race a newer block write.
-    if (inTrigStateValue != nullptr)
-    {
-        auto inTrig = copy.getChildWithProperty ("id", "in_trig");
-        if (inTrig.isValid())
-            inTrig.setProperty ("value", inTrigStateValue->load(), nullptr);
-    }
+    // The trigger is momentary: a state or preset saved while a note, pad or press holds it
+    // must not fire a stutter when it is loaded. Written into the copy only: setting the live
+    // tree would push the value back into the parameter and race a newer block write.
+    auto inTrig = copy.getChildWithProperty ("id", "in_trig");
+    if (inTrig.isValid())
+        inTrig.setProperty ("value", 0.0, nullptr);
     return copy;
 }
 
