@@ -186,8 +186,7 @@ TEST_F (PatternPanelTest, ClearOnThePresetLaneEmptiesEveryStepSlotName)
     {
         EXPECT_EQ (slotName (s), "Empty");
         EXPECT_EQ (proc().getLaneValue ("preset", 0, s), 0.0f);
-        const juce::SpinLock::ScopedLockType lock (proc().stepSlotLock);
-        EXPECT_EQ (proc().stepSlots[(size_t) s].laneValues.size(), 1u);   // the slot keeps its values
+        EXPECT_EQ (StepSlots::copy (proc().stepSlots, proc().stepSlotLock, s).laneValues.size(), 1u);   // the slot keeps its values
     }
 }
 
