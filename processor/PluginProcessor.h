@@ -145,6 +145,7 @@ public:
     std::atomic<int> currentStep { 0 };
     std::atomic<double> samplesIntoStep { 0.0 };
     std::atomic<double> stepLengthSamples { 0.0 };
+    std::atomic<double> lastHostTempo { 0.0 };
     bool stepSlotApplied = false;
     bool triggerPulseActive = false;
     int triggerPulseSamples = 0;
@@ -164,6 +165,13 @@ public:
     void tickSequencer (int numSamples, double bpm);
     static double getStepLengthSamples (int triggerCode, double bpm, double sampleRate);
     double getStepTimeRemainingMs() const;
+    // Any thread: the sequencer counts, or a start is waiting for the next block.
+    bool isSequencerActive() const noexcept;
+
+    // The tempo the last block wrote into the kernel from the host's position (120 when the
+    // position carries none), or 0 when the host gave no position: the "host_tempo" parameter
+    // drives the kernel then.
+    double getLastHostTempo() const noexcept    { return lastHostTempo.load (std::memory_order_relaxed); }
 
     //==============================================================================
     // Display hand-off (ProcessBlock.cpp). The editor reads stutterBuffer, stutterBufferSize and

@@ -128,6 +128,7 @@ void VexaAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::M
     juce::ScopedNoDenormals noDenormals;
 
     double sequencerBpm = 120.0;
+    double hostBpm = 0.0;
     if (auto* head = getPlayHead())
     {
         if (const auto position = head->getPosition())
@@ -137,9 +138,11 @@ void VexaAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::M
             {
                 EffectKernel::setParameter (effect, EffectKernelParam::host_tempo, bpm, nullptr);
                 sequencerBpm = bpm;
+                hostBpm = bpm;
             }
         }
     }
+    lastHostTempo.store (hostBpm, std::memory_order_relaxed);
 
     const int numInputs = juce::jmin (getTotalNumInputChannels(), buffer.getNumChannels());
     const int numOutputs = juce::jmin (getTotalNumOutputChannels(), buffer.getNumChannels());
