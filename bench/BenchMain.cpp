@@ -42,7 +42,19 @@ public:
                 && (best == nullptr || counter (run, "ns_per_sample") < counter (*best, "ns_per_sample")))
                 best = &run;
 
-        if (best != nullptr)
+        // Lock waits: likewise the repetition with the shortest longest wait.
+        const Run* calmest = nullptr;
+        for (const auto& run : runs)
+            if (! run.error_occurred && run.run_type == Run::RT_Iteration && counter (run, "max_wait_us") >= 0.0
+                && (calmest == nullptr || counter (run, "max_wait_us") < counter (*calmest, "max_wait_us")))
+                calmest = &run;
+
+        if (calmest != nullptr)
+            waitRows.push_back ({ calmest->run_name.function_name, counter (*calmest, "max_wait_us"),
+                                  counter (*calmest, "p999_wait_us"), counter (*calmest, "p99_wait_us"),
+                                  counter (*calmest, "waits"), (double) calmest->iterations });
+
+        if (best != nullptr && calmest == nullptr)
             rows.push_back ({ best->run_name.function_name + (best->run_name.args.empty() ? "" : "/" + best->run_name.args),
                               counter (*best, "ns_per_sample"), counter (*best, "x_realtime"), counter (*best, "MiB"),
                               counter (*best, "last_over_first"), counter (*best, "slowest_of_alone") });
@@ -61,6 +73,15 @@ public:
             out << "| " << row.name << " | " << number (row.nsPerSample, 1) << " | " << number (row.realTime, 0)
                 << " | " << number (row.mebibytes, 1) << " | " << number (row.ratio, 2) << " | "
                 << number (row.ofAlone, 2) << " |\n";
+
+        if (! waitRows.empty())
+        {
+            out << "\n| lock wait of the audio thread | longest us | 99.9th percentile us | 99th percentile us | blocks that waited |\n"
+                   "|---|---:|---:|---:|---:|\n";
+            for (const auto& row : waitRows)
+                out << "| " << row.name << " | " << number (row.longest, 1) << " | " << number (row.p999, 1) << " | "
+                    << number (row.p99, 1) << " | " << number (row.waited, 0) << " of " << number (row.blocks, 0) << " |\n";
+        }
         out.flush();
     }
 
@@ -86,7 +107,14 @@ private:
         return text.str();
     }
 
+    struct WaitRow
+    {
+        std::string name;
+        double longest, p999, p99, waited, blocks;
+    };
+
     std::vector<Row> rows;
+    std::vector<WaitRow> waitRows;
 };
 } // namespace
 

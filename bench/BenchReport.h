@@ -20,3 +20,27 @@ namespace VexaBench
         state.counters["x_realtime"] = samples / rate / seconds;
     }
 }
+
+#include <algorithm>
+#include <vector>
+
+namespace VexaBench
+{
+    // Reports the longest of a set of waits and two high percentiles, in microseconds, and how
+    // many of them waited at all. Sorts `waitsNs`.
+    inline void reportWaits (benchmark::State& state, std::vector<double>& waitsNs)
+    {
+        if (waitsNs.empty())
+            return;
+
+        std::sort (waitsNs.begin(), waitsNs.end());
+        const auto percentile = [&] (double p)
+        {
+            return waitsNs[std::min (waitsNs.size() - 1, (size_t) (p * (double) waitsNs.size()))] * 1.0e-3;
+        };
+        state.counters["max_wait_us"] = waitsNs.back() * 1.0e-3;
+        state.counters["p999_wait_us"] = percentile (0.999);
+        state.counters["p99_wait_us"] = percentile (0.99);
+        state.counters["waits"] = (double) (waitsNs.end() - std::upper_bound (waitsNs.begin(), waitsNs.end(), 0.0));
+    }
+}

@@ -145,6 +145,7 @@ public:
     std::atomic<int> currentStep { 0 };
     std::atomic<double> samplesIntoStep { 0.0 };
     std::atomic<double> stepLengthSamples { 0.0 };
+    std::atomic<double> lastHostTempo { 0.0 };
     bool stepSlotApplied = false;
     bool triggerPulseActive = false;
     int triggerPulseSamples = 0;
@@ -164,6 +165,13 @@ public:
     void tickSequencer (int numSamples, double bpm);
     static double getStepLengthSamples (int triggerCode, double bpm, double sampleRate);
     double getStepTimeRemainingMs() const;
+    // Any thread: the sequencer counts, or a start is waiting for the next block.
+    bool isSequencerActive() const noexcept;
+
+    // The tempo the last block wrote into the kernel from the host's position (120 when the
+    // position carries none), or 0 when the host gave no position: the "host_tempo" parameter
+    // drives the kernel then.
+    double getLastHostTempo() const noexcept    { return lastHostTempo.load (std::memory_order_relaxed); }
 
     //==============================================================================
     // Display hand-off (ProcessBlock.cpp). The editor reads stutterBuffer, stutterBufferSize and
@@ -174,6 +182,11 @@ public:
     // the published stutter history, because blocks write it unlocked while no editor is open.
     void setVisualiserActive (bool shouldBeActive);
     void withdrawStutterHistory();
+    // True while a block waits for windowDisplayLock: a reader copying in several holds lets the
+    // audio thread in before taking the lock again.
+    bool isAudioThreadWaitingForDisplayLock() const noexcept   { return audioWaitingForDisplayLock.load (std::memory_order_acquire); }
+    // Audio thread only: how long the last block waited for windowDisplayLock (0 when it was free).
+    int64_t getLastDisplayLockWaitNanoseconds() const noexcept  { return lastDisplayLockWaitNanoseconds; }
 
     // The parameter state as valueTreeState.copyState() gives it, but with the momentary
     // "in_trig" released (0) whatever holds it now. Use it for saving.
@@ -184,6 +197,7 @@ private:
     void scanMidiForPads (const juce::MidiBuffer& midi) noexcept;
     void writeTriggerSilently (EffectKernelState* effect, float value) noexcept;
     void publishDisplayData (EffectKernelState* effect) noexcept;
+    void enterDisplayLockForBlock() noexcept;
     void writeSequencerTrigger (EffectKernelState* effect, double value) noexcept;
     void stopSequencer (EffectKernelState* effect) noexcept;
 
@@ -191,6 +205,8 @@ private:
     std::vector<double> workBuffer;
     int workBlockSize = 0;
     double sequencerSampleRate = 0.0;   // the rate the current step was counted at
+    std::atomic<bool> audioWaitingForDisplayLock { false };
+    int64_t lastDisplayLockWaitNanoseconds = 0;
 
     juce::RangedAudioParameter* const inTrigParameter = valueTreeState.getParameter ("in_trig");
     std::atomic<float>* const inTrigStateValue = valueTreeState.getRawParameterValue ("in_trig");

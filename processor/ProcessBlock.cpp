@@ -2,8 +2,8 @@
 #include "dsp/EffectKernel.h"
 #include "dsp/EffectKernelParams.h"
 #include "dsp/ReverbKernel.h"
+#include <chrono>
 #include <cmath>
-#include <optional>
 
 // One host block: MIDI pads, trigger requests, host tempo, the sequencer and lanes, both
 // kernels and the display hand-off. Nothing here allocates, does I/O or takes a lock other
@@ -17,6 +17,13 @@ enum WorkChannel { ioLeft, ioRight, midLeft, midRight, midSend, silence, numWork
 constexpr int maximumWorkBlockSize = 32768;
 
 constexpr int firstPadNote = 36, lastPadNote = 51, firstTriggerNote = 48;
+
+inline void pauseWhileSpinning() noexcept
+{
+   #if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+   #endif
+}
 } // namespace
 
 void VexaAudioProcessor::prepareWorkBuffers (int maximumBlockSize)
@@ -93,6 +100,7 @@ void VexaAudioProcessor::scanMidiForPads (const juce::MidiBuffer& midi) noexcept
 
 void VexaAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
 {
+    lastDisplayLockWaitNanoseconds = 0;
     scanMidiForPads (midi);
 
     const int numSamples = buffer.getNumSamples();
@@ -120,6 +128,7 @@ void VexaAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::M
     juce::ScopedNoDenormals noDenormals;
 
     double sequencerBpm = 120.0;
+    double hostBpm = 0.0;
     if (auto* head = getPlayHead())
     {
         if (const auto position = head->getPosition())
@@ -129,9 +138,11 @@ void VexaAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::M
             {
                 EffectKernel::setParameter (effect, EffectKernelParam::host_tempo, bpm, nullptr);
                 sequencerBpm = bpm;
+                hostBpm = bpm;
             }
         }
     }
+    lastHostTempo.store (hostBpm, std::memory_order_relaxed);
 
     const int numInputs = juce::jmin (getTotalNumInputChannels(), buffer.getNumChannels());
     const int numOutputs = juce::jmin (getTotalNumOutputChannels(), buffer.getNumChannels());
@@ -169,17 +180,27 @@ void VexaAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::M
         pushDirtyLanesToKernel();
 
         {
-            std::optional<juce::ScopedLock> displayLock;
-            const bool publish = visualiserActive.load (std::memory_order_acquire);
-            if (publish)
-                displayLock.emplace (windowDisplayLock);
+            struct DisplayLockHold
+            {
+                const juce::CriticalSection* lock = nullptr;
+                ~DisplayLockHold()      { if (lock != nullptr) lock->exit(); }
+            } displayLock;
+
+            if (visualiserActive.load (std::memory_order_acquire))
+            {
+                enterDisplayLockForBlock();
+                displayLock.lock = &windowDisplayLock;
+            }
 
             double* effectIns[] { work[ioLeft], work[ioRight], work[silence], work[silence] };
             double* effectOuts[] { work[midLeft], work[midRight], work[midSend] };
             // A failing kernel writes silence itself, so the block carries silence on.
             EffectKernel::perform (effect, effectIns, 4, effectOuts, 3, n);
 
-            if (publish)
+            // Checked again under the lock: a window closed after the check above (while this
+            // block waited for the lock) has withdrawn the history, and publishing it now would
+            // leave a pointer that later blocks write without the lock.
+            if (displayLock.lock != nullptr && visualiserActive.load (std::memory_order_acquire))
                 publishDisplayData (effect);
         }
 
@@ -197,6 +218,36 @@ void VexaAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::M
                 std::fill (output, output + n, 0.0f);
         }
     }
+}
+
+// Free: one try. Held by a reader: says so, so a reader copying in several holds lets this
+// thread in before its next hold, and counts the wait. Readers hold the lock for a few
+// microseconds, so the wait spins first: a sleeping thread can take far longer to wake up than
+// the hold lasted. Only a reader held up much longer (descheduled) puts this thread to sleep.
+void VexaAudioProcessor::enterDisplayLockForBlock() noexcept
+{
+    if (windowDisplayLock.tryEnter())
+        return;
+
+    using Clock = std::chrono::steady_clock;
+    constexpr auto longestSpin = std::chrono::microseconds (20);
+    const auto start = Clock::now();
+    audioWaitingForDisplayLock.store (true, std::memory_order_release);
+
+    for (int attempt = 1;; ++attempt)
+    {
+        if (windowDisplayLock.tryEnter())
+            break;
+        if (attempt % 64 == 0 && Clock::now() - start > longestSpin)
+        {
+            windowDisplayLock.enter();
+            break;
+        }
+        pauseWhileSpinning();
+    }
+
+    audioWaitingForDisplayLock.store (false, std::memory_order_release);
+    lastDisplayLockWaitNanoseconds += std::chrono::duration_cast<std::chrono::nanoseconds> (Clock::now() - start).count();
 }
 
 // Called with windowDisplayLock held.
@@ -233,8 +284,11 @@ void VexaAudioProcessor::copyWindowDisplayBuffer (std::vector<float>& destinatio
     destination.assign (windowDisplayBuffer.begin(), windowDisplayBuffer.end());
 }
 
+// The flag changes under the lock together with the withdrawal, so a reader holding the lock
+// never finds the history published while blocks already write it unlocked.
 void VexaAudioProcessor::setVisualiserActive (bool shouldBeActive)
 {
+    const juce::ScopedLock lock (windowDisplayLock);
     visualiserActive.store (shouldBeActive, std::memory_order_release);
     if (! shouldBeActive)
         withdrawStutterHistory();

@@ -72,6 +72,17 @@ double VexaAudioProcessor::getStepTimeRemainingMs() const
     return juce::jmax (0.0, length - samplesIntoStep.load (std::memory_order_relaxed)) / rate * 1000.0;
 }
 
+bool VexaAudioProcessor::isSequencerActive() const noexcept
+{
+    switch (sequencerRequest.load())
+    {
+        case SequencerRequest::start:   return true;
+        case SequencerRequest::stop:    return false;
+        case SequencerRequest::none:    break;
+    }
+    return sequencerRunning.load();
+}
+
 void VexaAudioProcessor::writeSequencerTrigger (EffectKernelState* effect, double value) noexcept
 {
     if (effect != nullptr)

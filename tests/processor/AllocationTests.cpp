@@ -1,6 +1,7 @@
 // Block processing must not touch the heap: this program replaces the global allocation
 // functions and counts every allocation and release made by the counting thread.
 #include "BlockTestSupport.h"
+#include "editor/WaveformHistoryCopy.h"
 #include <cstdlib>
 #include <new>
 #include <thread>
@@ -257,6 +258,34 @@ TEST (AllocationCounting, BlockProcessingAllocatesAndReleasesNothing)
     EXPECT_GT (p.currentStep.load() + (p.sequencerRunning.load() ? 16 : 0), 0);
     p.copyWindowDisplayBuffer (window);
     p.setPlayHead (nullptr);
+}
+
+// The window copies the history into its own buffer 25 times a second, sized once.
+TEST (AllocationCounting, TheWindowsHistoryCopyAllocatesNothing)
+{
+#if ! VEXA_COUNT_ALLOCATIONS
+    GTEST_SKIP() << "sanitizer build";
+#endif
+    VexaAudioProcessor p;
+    prepare (p, 48000, 512);
+    p.setVisualiserActive (true);
+    juce::AudioBuffer<float> buffer (2, 512);
+    juce::MidiBuffer midi;
+    std::vector<float> history (192000), shortHistory (1000);
+
+    ScopedCount count;
+    for (int b = 0; b < 4; ++b)
+    {
+        p.processBlock (buffer, midi);
+        EXPECT_TRUE (copyWaveformHistory (p, history));
+        EXPECT_TRUE (copyWaveformHistory (p, shortHistory));
+    }
+    const auto allocated = allocations.load();
+    const auto released = releases.load();
+    counting = false;
+
+    EXPECT_EQ (allocated, 0);
+    EXPECT_EQ (released, 0);
 }
 
 // The audio thread waits on stepSlotLock: whoever holds it only copies or swaps, and a

@@ -306,15 +306,16 @@ TEST (BlockProcessing, NonFiniteInputIsSilencedAndTheOutputRecoversAtOnce)
     }
 }
 
-TEST (BlockProcessing, HostTempoComesFromThePositionOr120)
+TEST (BlockProcessing, HostTempoComesFromThePositionOr120AndIsPublishedForTheEditor)
 {
-    struct Case { bool hasHead; bool hasPosition; std::optional<double> bpm; double expectedTempo; };
+    // published: what getLastHostTempo reports afterwards (0: the parameter drives the kernel).
+    struct Case { bool hasHead; bool hasPosition; std::optional<double> bpm; double expectedTempo; double published; };
     const Case cases[] = {
-        { false, false, {}, 90.0 },        // no play head: the parameter decides
-        { true, false, {}, 90.0 },         // the query fails: the parameter decides
-        { true, true, {}, 120.0 },         // a position without a tempo counts as 120
-        { true, true, 140.0, 140.0 },
-        { true, true, 0.0, 90.0 },          // not a usable tempo
+        { false, false, {}, 90.0, 0.0 },          // no play head: the parameter decides
+        { true, false, {}, 90.0, 0.0 },           // the query fails: the parameter decides
+        { true, true, {}, 120.0, 120.0 },         // a position without a tempo counts as 120
+        { true, true, 140.0, 140.0, 140.0 },
+        { true, true, 0.0, 90.0, 0.0 },           // not a usable tempo
     };
     for (const auto& c : cases)
     {
@@ -331,6 +332,12 @@ TEST (BlockProcessing, HostTempoComesFromThePositionOr120)
         juce::MidiBuffer midi;
         p.processBlock (buffer, midi);
         EXPECT_EQ (kernel (p).host_tempo, c.expectedTempo);
+        EXPECT_EQ (p.getLastHostTempo(), c.published);
+
+        // A host that stops giving a tempo hands the kernel back to the parameter.
+        head.hasPosition = false;
+        p.processBlock (buffer, midi);
+        EXPECT_EQ (p.getLastHostTempo(), 0.0);
         p.setPlayHead (nullptr);
     }
 }

@@ -255,6 +255,30 @@ TEST (StepSequencer, RequestsAreCarriedOutWithoutAKernelButNothingIsCounted)
     EXPECT_FALSE (p.sequencerRunning.load());
 }
 
+TEST (StepSequencer, IsActiveWhileCountingOrWhileAStartWaitsForItsBlock)
+{
+    VexaAudioProcessor p;
+    prepare (p, 48000, 512);
+    assignStep (p, 0);
+    EXPECT_FALSE (p.isSequencerActive());
+
+    p.setSequencerRunning (true);
+    EXPECT_TRUE (p.isSequencerActive());       // before the audio thread has seen it
+    tick (p, 1, 512, 120.0);
+    EXPECT_TRUE (p.isSequencerActive());
+
+    p.setSequencerRunning (false);
+    EXPECT_FALSE (p.isSequencerActive());      // a stop counts at once
+    tick (p, 1, 512, 120.0);
+    EXPECT_FALSE (p.isSequencerActive());
+
+    // Stopping by itself at an "Empty" step: slot 1 is empty, so one step and the pulse.
+    p.setSequencerRunning (true);
+    const auto records = tick (p, 200, 512, 120.0);
+    EXPECT_FALSE (records.back().running);
+    EXPECT_FALSE (p.isSequencerActive());
+}
+
 TEST (StepSequencer, PrepareAtANewRateKeepsTheStepsPlaceInTime)
 {
     VexaAudioProcessor p;

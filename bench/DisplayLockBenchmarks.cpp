@@ -1,0 +1,125 @@
+// How long the audio thread waits for windowDisplayLock while the plug-in window refreshes: a
+// second thread copies the waveform history and the window shape 25 times a second, as the
+// window's timer and the envelope display do. The audio thread runs at real-time priority where
+// the system allows it, as in a host ("audio_fifo" 1); the window's thread has normal priority.
+//  - "paced": one block every 512 / 48000 s, as a host calls it (some 16 s of audio).
+//  - "back_to_back": blocks without pause, so every copy meets blocks that want the lock. A
+//    stress case: the audio thread leaves its core no idle time, so a window thread the
+//    scheduler put on the same core cannot run until the block gives up spinning.
+//  - "one_hold": the whole history copied under a single hold, for comparison.
+// Blocks run the case with everything working at once.
+#if __has_include(<JuceHeader.h>)
+#include "BenchReport.h"
+#include "ProcessorScenario.h"
+#include "dsp/KernelNoise.h"
+#include "editor/WaveformHistoryCopy.h"
+
+#include <benchmark/benchmark.h>
+#include <pthread.h>
+#include <atomic>
+#include <chrono>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace
+{
+constexpr double sampleRate = 48000.0;
+constexpr int blockSize = 512;
+constexpr std::size_t historyFrames = 192000;
+
+// Real-time scheduling for the calling thread while it lives, where permitted.
+struct ScopedRealTimePriority
+{
+    explicit ScopedRealTimePriority (int priority)
+    {
+        pthread_getschedparam (pthread_self(), &oldPolicy, &oldParameters);
+        sched_param fifo {};
+        fifo.sched_priority = priority;
+        active = pthread_setschedparam (pthread_self(), SCHED_FIFO, &fifo) == 0;
+    }
+    ~ScopedRealTimePriority()
+    {
+        if (active)
+            pthread_setschedparam (pthread_self(), oldPolicy, &oldParameters);
+    }
+    int oldPolicy = 0;
+    sched_param oldParameters {};
+    bool active = false;
+};
+
+void displayLockWait (benchmark::State& state, bool sliced, bool paced)
+{
+    seedKernelNoiseState();
+    auto processor = std::make_unique<VexaAudioProcessor>();
+    VexaScenario::ProcessorPlayer player (*processor, sampleRate, blockSize, true);
+    processor->setVisualiserActive (true);
+
+    while (player.getSamplesPlayed() < (int64_t) sampleRate)
+        player.playBlock (blockSize);
+
+    std::atomic<bool> windowOpen { true };
+    std::atomic<int> refreshes { 0 }, fullCopies { 0 };
+
+    std::thread window ([&] {
+        std::vector<float> history (historyFrames), shape;
+        shape.reserve (1024);
+        auto next = std::chrono::steady_clock::now();
+
+        while (windowOpen.load())
+        {
+            const bool copied = sliced ? copyWaveformHistory (*processor, history)
+                                       : copyWaveformHistorySlice (*processor, history, 0, history.size());
+            if (copied)
+                ++fullCopies;
+            processor->copyWindowDisplayBuffer (shape);
+            ++refreshes;
+            next += std::chrono::milliseconds (40);
+            std::this_thread::sleep_until (next);
+        }
+    });
+
+    std::vector<double> waitsNs;
+    waitsNs.reserve ((std::size_t) state.max_iterations);
+    bool realTime = false;
+    {
+        ScopedRealTimePriority priority (10);
+        realTime = priority.active;
+
+        const auto period = std::chrono::nanoseconds ((int64_t) (1.0e9 * blockSize / sampleRate));
+        auto nextBlock = std::chrono::steady_clock::now();
+
+        for (auto _ : state)
+        {
+            auto& out = player.playBlock (blockSize);
+            waitsNs.push_back ((double) processor->getLastDisplayLockWaitNanoseconds());
+            benchmark::DoNotOptimize (out.getReadPointer (0));
+
+            if (paced)
+                std::this_thread::sleep_until (nextBlock += period);
+        }
+    }
+
+    windowOpen = false;
+    window.join();
+
+    VexaBench::reportWaits (state, waitsNs);
+    state.counters["refreshes"] = refreshes.load();
+    state.counters["full_copies"] = fullCopies.load();
+    state.counters["audio_fifo"] = realTime ? 1.0 : 0.0;
+}
+
+const bool registered = []
+{
+    struct Case { const char* name; bool sliced, paced; int blocks; };
+    for (const auto& c : { Case { "back_to_back", true, false, 32000 },
+                           Case { "back_to_back/one_hold", false, false, 32000 },
+                           Case { "paced", true, true, 1500 } })
+        benchmark::RegisterBenchmark ((std::string ("DisplayLockWait/b_everything/48000/512/") + c.name).c_str(),
+                                      displayLockWait, c.sliced, c.paced)
+            ->Iterations (c.blocks)->Unit (benchmark::kMicrosecond)->UseRealTime();
+    return true;
+}();
+} // namespace
+#endif

@@ -1,0 +1,36 @@
+#include "DialogHolder.h"
+
+juce::Component& findPluginWindow (juce::Component& component)
+{
+    if (auto* editor = dynamic_cast<juce::AudioProcessorEditor*> (&component))
+        return *editor;
+    if (auto* editor = component.findParentComponentOfClass<juce::AudioProcessorEditor>())
+        return *editor;
+    return *component.getTopLevelComponent();
+}
+
+DialogHolder::~DialogHolder()
+{
+    dialog.reset();
+    closed.reset();
+}
+
+void DialogHolder::open (std::unique_ptr<DialogBox> newDialog)
+{
+    close();
+    dialog = std::move (newDialog);
+    auto& window = findPluginWindow (owner);
+    window.addAndMakeVisible (*dialog);
+    dialog->setBounds (window.getLocalBounds());
+    dialog->toFront (true);
+}
+
+void DialogHolder::close()
+{
+    if (dialog == nullptr)
+        return;
+    dialog->setVisible (false);
+    if (auto* parent = dialog->getParentComponent())
+        parent->removeChildComponent (dialog.get());
+    closed = std::move (dialog);
+}

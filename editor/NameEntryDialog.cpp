@@ -1,0 +1,46 @@
+#include "NameEntryDialog.h"
+
+NameEntryDialog::NameEntryDialog (const juce::String& dialogTitle, const juce::String& dialogMessage,
+                                  const juce::String& fieldName, const juce::String& labelText)
+    : DialogBox (dialogTitle, dialogMessage, Icon::question)
+{
+    fieldLabel.setText (labelText, juce::dontSendNotification);
+    fieldLabel.setColour (juce::Label::textColourId, findColour (juce::AlertWindow::textColourId));
+    addAndMakeVisible (fieldLabel);
+
+    field.setName (fieldName);
+    field.setColour (juce::TextEditor::backgroundColourId, findColour (juce::TextEditor::backgroundColourId));
+    field.setColour (juce::TextEditor::textColourId, findColour (juce::TextEditor::textColourId));
+    field.setColour (juce::TextEditor::outlineColourId, findColour (juce::TextEditor::outlineColourId));
+    field.applyColourToAllText (findColour (juce::TextEditor::textColourId));
+    field.onReturnKey = [this] { keyPressed (juce::KeyPress (juce::KeyPress::returnKey)); };
+    field.onEscapeKey = [this] { keyPressed (juce::KeyPress (juce::KeyPress::escapeKey)); };
+    field.onTextChange = [this] { setErrorText ({}); };
+    addAndMakeVisible (field);
+
+    errorLabel.setColour (juce::Label::textColourId, juce::Colour (0xffff5050));
+    errorLabel.setFont (juce::Font (13.0f));
+    addChildComponent (errorLabel);
+}
+
+void NameEntryDialog::setErrorText (const juce::String& text)
+{
+    errorLabel.setText (text, juce::dontSendNotification);
+    errorLabel.setVisible (text.isNotEmpty());
+}
+
+void NameEntryDialog::resized()
+{
+    DialogBox::resized();
+    auto area = getContentArea();
+    auto row = area.removeFromTop (24);
+    fieldLabel.setBounds (row.removeFromLeft (56));
+    field.setBounds (row);
+    errorLabel.setBounds (area);
+}
+
+void NameEntryDialog::visibilityChanged()
+{
+    if (isShowing())
+        field.grabKeyboardFocus();
+}
