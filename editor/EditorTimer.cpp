@@ -1,13 +1,17 @@
-// The 25 Hz refresh (pads, waveform, help line), the header's preset actions and the title link.
+// The 25 Hz refresh (pads, waveform, help line) and the title link.
 #include "PluginEditor.h"
 #include "../processor/PluginProcessor.h"
+#include "WaveformHistoryCopy.h"
 
 void VexaAudioProcessorEditor::timerCallback()
 {
     if (snapshotViewActive)
         snapshotPanel.refreshPads();
 
-    // GAP: the waveform history copy arrives with the display hand-off branch.
+    // Same size every tick, so the visualiser's vector reuses its storage.
+    copyWaveformHistory (audioProcessor, waveformHistory);
+    waveformVisualizer.samples = waveformHistory;
+    waveformVisualizer.repaint();
 
     updateHelpLine (getMouseXYRelative());
 }
@@ -49,42 +53,6 @@ void VexaAudioProcessorEditor::updateHelpLine (juce::Point<int> mousePosition)
         statusLabel.setAlpha (0.4f);
         statusLabel.setColour (juce::Label::textColourId, juce::Colours::white);
     }
-}
-
-//==============================================================================
-void VexaAudioProcessorEditor::refreshPresetList()
-{
-    const auto names = audioProcessor.getPresetManager().getPresetList();
-    presetComboBox.clear (juce::dontSendNotification);
-    for (int i = 0; i < names.size(); ++i)
-        presetComboBox.addItem (names[i], i + 1);
-}
-
-void VexaAudioProcessorEditor::presetComboChanged()
-{
-    const auto name = presetComboBox.getText();
-    if (name.isNotEmpty())
-        audioProcessor.getPresetManager().loadPreset (name);
-}
-
-void VexaAudioProcessorEditor::presetDeleteRequested (const juce::String& name)
-{
-    const auto shown = presetComboBox.getText();
-    audioProcessor.getPresetManager().deletePreset (name);
-    refreshPresetList();
-    if (name != shown)
-        presetComboBox.setText (shown, juce::dontSendNotification);
-}
-
-void VexaAudioProcessorEditor::presetsChanged()
-{
-    refreshPresetList();
-    patternPanel.refreshPatternPresetCombo();
-}
-
-void VexaAudioProcessorEditor::saveButtonClicked()
-{
-    // GAP: the in-window save dialog arrives with the panels branch.
 }
 
 // Only a plain left click on the title opens the page: not the end of a drag, not a right click.

@@ -5,7 +5,7 @@
 #include <utility>
 #include <vector>
 #include "CustomLookAndFeel.h"
-#include "EditorGaps.h"   // GAP: replaced by the panel headers once their branch lands
+#include "DialogHolder.h"
 #include "EditorLayout.h"
 #include "EnvelopeVisualizer.h"
 #include "FilterMenuLookAndFeel.h"
@@ -13,6 +13,9 @@
 #include "MomentaryDrawableButton.h"
 #include "MultiStateImageButton.h"
 #include "ParameterListener.h"
+#include "PatternPanel.h"
+#include "PresetBrowserPanel.h"
+#include "PresetComboBox.h"
 #include "SnapshotPanel.h"
 #include "StatefulDrawableButton.h"
 #include "WaveformVisualizer.h"
@@ -25,11 +28,6 @@ class VexaAudioProcessorEditor : public juce::AudioProcessorEditor,
                                  private juce::Timer
 {
 public:
-    // GAP: class-scoped names for the stand-ins; removed when the real classes land.
-    using PatternPanel = editorgap::PatternPanel;
-    using PresetBrowserPanel = editorgap::PresetBrowserPanel;
-    using PresetComboBox = editorgap::PresetComboBox;
-
     static constexpr int defaultWidth = 1200, defaultHeight = 450;
     static constexpr int minimumWidth = 640, minimumHeight = 240;
     static constexpr double aspectRatio = 1200.0 / 450.0;
@@ -49,6 +47,13 @@ public:
     EditorViewState getViewState() const;
     juce::Rectangle<int> getDisplayBounds() const noexcept      { return displayBounds; }
     juce::ComponentBoundsConstrainer& getBoundsConstrainer()    { return *boundsConstrainer; }
+
+    // The save dialog and its completions (the dialog calls them; tests call them directly).
+    void showSavePresetDialog();
+    void savePresetFromDialog (int result);
+    void overwritePresetFromDialog (int result);
+    // The dialog open inside the window (save, replace question or a failure), or null.
+    DialogBox* getOpenDialog() const noexcept    { return dialogs.get(); }
 
     // The help text of whatever lies under this point (editor coordinates), or empty.
     juce::String helpTextAt (juce::Point<int> position);
@@ -115,6 +120,9 @@ private:
     void presetDeleteRequested (const juce::String& name);
     void presetsChanged();
     void saveButtonClicked();
+    void finishSaveDialog();
+    void savePresetNamed (const juce::String& name);
+    void showMessage (const juce::String& title, const juce::String& message);
 
     void timerCallback() override;
     void drawSectionPanel (juce::Graphics& g, juce::Rectangle<int> bounds);
@@ -187,6 +195,8 @@ private:
     PresetComboBox presetComboBox;
     juce::TextButton savePresetButton;
     bool saveDialogOpen = false;
+    juce::String pendingSaveName;        // the name waiting for the replace question
+    DialogHolder dialogs { *this };
     StatefulDrawableButton presetsButton;
 
     PresetBrowserPanel presetBrowser;

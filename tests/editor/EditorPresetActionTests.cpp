@@ -2,24 +2,13 @@
 // presets, choosing one loads it, deleting keeps or clears what is shown, the browser's changes
 // refill the list.
 #include "WindowTestSupport.h"
+#include "editor/ConfirmationDialog.h"
+#include "editor/NameEntryDialog.h"
 
 using namespace editortest;
 
 namespace
 {
-    // A fresh presets folder for each test: the store lives under the test's HOME.
-    void removeAllPresets (VexaAudioProcessor& p)
-    {
-        for (auto& name : p.getPresetManager().getPresetList())
-            p.getPresetManager().deletePreset (name);
-    }
-
-    void savePresetWithDepth (VexaAudioProcessor& p, const juce::String& name, float depth)
-    {
-        setPlain (p, "dropout_depth", depth);
-        ASSERT_TRUE (p.getPresetManager().savePreset (name)) << name;
-    }
-
     juce::StringArray comboItems (juce::ComboBox& combo)
     {
         juce::StringArray items;
@@ -31,7 +20,7 @@ namespace
         return items;
     }
 
-    using PresetCombo = VexaAudioProcessorEditor::PresetComboBox;
+    using PresetCombo = PresetComboBox;
 }
 
 TEST (EditorPresetActions, TheComboListsTheStoresPresetsAndChoosingOneLoadsIt)
@@ -88,9 +77,126 @@ TEST (EditorPresetActions, TheBrowsersChangesRefillTheCombo)
     EXPECT_EQ (combo.getNumItems(), 0);
 
     savePresetWithDepth (*w.processor, "Later", 0.4f);
-    auto& browser = w.as<VexaAudioProcessorEditor::PresetBrowserPanel> ("presetBrowser");
+    auto& browser = w.as<PresetBrowserPanel> ("presetBrowser");
     ASSERT_TRUE (browser.onPresetsChanged != nullptr);
     browser.onPresetsChanged();
     EXPECT_EQ (comboItems (combo), juce::StringArray ("Later"));
     removeAllPresets (*w.processor);
+}
+
+TEST (EditorPresetActions, SavingUnderANewNameAddsItToTheComboWithoutLoadingIt)
+{
+    Window w;
+    removeAllPresets (*w.processor);
+    w.open();
+    auto& dialog = openSaveDialog (w);
+    EXPECT_EQ (dialog.getTitle(), "Save Preset");
+    EXPECT_EQ (dialog.getMessage(), "Enter a name for your preset.");
+    EXPECT_EQ (dialog.getParentComponent(), w.editor.get()) << "inside the plug-in window";
+    EXPECT_FALSE (dialog.isOnDesktop());
+
+    // A second click opens no second dialog.
+    w.as<juce::Button> ("savePresetButton").triggerClick();
+    pumpMessagesUntil ([] { return false; }, 50);
+    EXPECT_EQ (w.editor->getOpenDialog(), &dialog);
+
+    setPlain (*w.processor, "dropout_depth", 0.35f);
+    dialog.setText ("Warm Tape");
+    dialog.pressButton (1);
+    EXPECT_EQ (w.editor->getOpenDialog(), nullptr);
+    EXPECT_TRUE (presetFile (*w.processor, "Warm Tape").existsAsFile());
+    auto& combo = w.as<PresetCombo> ("presetComboBox");
+    EXPECT_EQ (comboItems (combo), juce::StringArray ("Warm Tape"));
+    EXPECT_EQ (combo.getText(), "Warm Tape");
+    EXPECT_NEAR (plain (*w.processor, "dropout_depth"), 0.35f, 1e-4);
+
+    // After Cancel a new dialog can be opened.
+    openSaveDialog (w).pressButton (0);
+    EXPECT_EQ (w.editor->getOpenDialog(), nullptr);
+    EXPECT_NE (dynamic_cast<NameEntryDialog*> (&openSaveDialog (w)), nullptr);
+    removeAllPresets (*w.processor);
+}
+
+TEST (EditorPresetActions, AnExistingNameIsReplacedOnlyAfterConfirmation)
+{
+    Window w;
+    removeAllPresets (*w.processor);
+    savePresetWithDepth (*w.processor, "Keep", 0.1f);
+    w.open();
+
+    for (int answer : { ConfirmationDialog::cancelled, ConfirmationDialog::confirmed })
+    {
+        setPlain (*w.processor, "dropout_depth", 0.9f);
+        auto& dialog = openSaveDialog (w);
+        dialog.setText ("Keep");
+        dialog.pressButton (1);
+        auto* question = dynamic_cast<ConfirmationDialog*> (w.editor->getOpenDialog());
+        ASSERT_NE (question, nullptr);
+        EXPECT_TRUE (question->getMessage().contains ("Keep"));
+        question->pressButton (answer);
+        EXPECT_EQ (w.editor->getOpenDialog(), nullptr);
+
+        setPlain (*w.processor, "dropout_depth", 0.5f);
+        ASSERT_TRUE (w.processor->getPresetManager().loadPreset ("Keep"));
+        EXPECT_NEAR (plain (*w.processor, "dropout_depth"), answer == ConfirmationDialog::confirmed ? 0.9f : 0.1f, 1e-4);
+    }
+    removeAllPresets (*w.processor);
+}
+
+TEST (EditorPresetActions, NamesTheStoreRefusesAreRefusedInTheDialogWithAReason)
+{
+    Window w;
+    removeAllPresets (*w.processor);
+    w.open();
+    auto& dialog = openSaveDialog (w);
+
+    for (auto* name : { "a/b", "..", ".hidden", "trailing.", "what?", "CON" })
+    {
+        dialog.setText (name);
+        dialog.pressButton (1);
+        EXPECT_EQ (w.editor->getOpenDialog(), &dialog) << name;
+        EXPECT_TRUE (dialog.getErrorText().contains (name)) << name;
+    }
+    EXPECT_TRUE (w.processor->getPresetManager().getPresetList().isEmpty());
+    EXPECT_EQ (w.processor->getPresetManager().getPresetsFolder().getNumberOfChildFiles (juce::File::findFiles), 0);
+
+    dialog.setText ("");
+    dialog.pressButton (1);
+    EXPECT_EQ (w.editor->getOpenDialog(), nullptr) << "an empty name only closes the dialog";
+}
+
+TEST (EditorPresetActions, FailuresToSaveLoadOrDeleteAreShown)
+{
+    Window w;
+    removeAllPresets (*w.processor);
+    w.open();
+    auto& folder = w.processor->getPresetManager().getPresetsFolder();
+
+    // A folder where the file would go: the store cannot write it.
+    ASSERT_TRUE (folder.getChildFile ("Blocked.xml").createDirectory());
+    auto& dialog = openSaveDialog (w);
+    dialog.setText ("Blocked");
+    dialog.pressButton (1);
+    auto* message = w.editor->getOpenDialog();
+    ASSERT_NE (message, nullptr);
+    EXPECT_EQ (message->getTitle(), "Save Failed");
+    message->pressButton (0);
+    EXPECT_EQ (w.editor->getOpenDialog(), nullptr);
+    folder.getChildFile ("Blocked.xml").deleteRecursively();
+
+    // A file that is not a preset.
+    ASSERT_TRUE (folder.getChildFile ("Broken.xml").replaceWithText ("not xml at all"));
+    setPlain (*w.processor, "dropout_depth", 0.45f);
+    auto& combo = w.as<PresetCombo> ("presetComboBox");
+    w.as<PresetBrowserPanel> ("presetBrowser").onPresetsChanged();
+    combo.setSelectedId (combo.getNumItems(), juce::sendNotificationSync);
+    ASSERT_NE (w.editor->getOpenDialog(), nullptr);
+    EXPECT_EQ (w.editor->getOpenDialog()->getTitle(), "Load Failed");
+    EXPECT_NEAR (plain (*w.processor, "dropout_depth"), 0.45f, 1e-4);
+    w.editor->getOpenDialog()->pressButton (0);
+
+    combo.onDeleteRequested ("Nowhere");
+    ASSERT_NE (w.editor->getOpenDialog(), nullptr);
+    EXPECT_EQ (w.editor->getOpenDialog()->getTitle(), "Delete Failed");
+    folder.getChildFile ("Broken.xml").deleteFile();
 }

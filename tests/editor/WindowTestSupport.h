@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include "processor/PluginProcessor.h"
 #include "editor/PluginEditor.h"
+#include "editor/NameEntryDialog.h"
 #include <memory>
 
 namespace editortest
@@ -136,5 +137,37 @@ namespace editortest
             if (! juce::dispatchNextMessageOnSystemQueue (true))
                 juce::Thread::sleep (1);
         return done();
+    }
+}
+
+namespace editortest
+{
+    // Presets live under the test's own HOME; each test starts and ends with none.
+    inline void removeAllPresets (VexaAudioProcessor& p)
+    {
+        for (auto& name : p.getPresetManager().getPresetList())
+            p.getPresetManager().deletePreset (name);
+    }
+
+    inline void savePresetWithDepth (VexaAudioProcessor& p, const juce::String& name, float depth)
+    {
+        setPlain (p, "dropout_depth", depth);
+        EXPECT_TRUE (p.getPresetManager().savePreset (name)) << name;
+    }
+
+    inline juce::File presetFile (VexaAudioProcessor& p, const juce::String& name)
+    {
+        return p.getPresetManager().getPresetsFolder().getChildFile (name + ".xml");
+    }
+
+    // Clicks Save in the header, as a hand does, and returns the dialog it opens.
+    inline NameEntryDialog& openSaveDialog (Window& w)
+    {
+        w.as<juce::Button> ("savePresetButton").triggerClick();
+        pumpMessagesUntil ([&] { return w.editor->getOpenDialog() != nullptr; }, 1000);
+        auto* dialog = dynamic_cast<NameEntryDialog*> (w.editor->getOpenDialog());
+        if (dialog == nullptr)
+            throw std::runtime_error ("no save dialog");
+        return *dialog;
     }
 }
