@@ -8,10 +8,13 @@ void VexaAudioProcessorEditor::timerCallback()
     if (snapshotViewActive)
         snapshotPanel.refreshPads();
 
-    // Same size every tick, so the visualiser's vector reuses its storage.
-    copyWaveformHistory (audioProcessor, waveformHistory);
-    waveformVisualizer.samples = waveformHistory;
-    waveformVisualizer.repaint();
+    // Nothing published (no block yet, or a prepare): the display keeps what it shows. Same size
+    // every tick, so the visualiser's vector reuses its storage.
+    if (copyWaveformHistory (audioProcessor, waveformHistory))
+    {
+        waveformVisualizer.samples = waveformHistory;
+        waveformVisualizer.repaint();
+    }
 
     updateHelpLine (getMouseXYRelative());
 }
