@@ -38,7 +38,7 @@ namespace
     Row knob (const char* name, KnobGroup Editor::* member, const char* caption, const char* parameterID,
               const char* help, bool shown = true)
     {
-        Row r { Row::Kind::knob, name, caption, parameterID, help, shown };
+        Row r { Row::Kind::knob, name, caption, parameterID, help, shown, {} };
         r.knob = member;
         return r;
     }
@@ -73,7 +73,7 @@ namespace
 
     Row special (const char* name, void (Editor::* setUp)())
     {
-        Row r { Row::Kind::special, name };
+        Row r { Row::Kind::special, name, "", "", "", true, {} };
         r.setUp = setUp;
         return r;
     }
