@@ -2,6 +2,7 @@
 #include "ReverbKernelState.h"
 
 #include "KernelIo.h"
+#include "LineSaturator.h"
 
 #include <algorithm>
 #include <cmath>
@@ -152,6 +153,7 @@ void process (ReverbKernelState& state, const double* in1, const double* in2, co
     const double fall = 1.0 / down;
 
     KernelDataBuffer& pre = state.pre_delay_buffer;
+    const LineSaturator::Function saturate = LineSaturator::current();
     double* lineSamples[numLines];
     int32_t ringFrames[numLines];
     double base[numLines];
@@ -322,12 +324,13 @@ void process (ReverbKernelState& state, const double* in1, const double* in2, co
             dcOut[k] = z;
         }
 
-        // The saturator calls come after all the vector work, which then stays in registers.
+        // All sixteen saturators in one vector call, after the rest of the vector work.
+        alignas (32) double saturated[LineSaturator::width];
+        saturate (reinterpret_cast<const double*> (dcOut), saturated);
+
         for (int k = 0; k < numLines; ++k)
         {
-            double* target = lineSamples[k] + writeFrame[k] * 2;
-            target[0] = std::tanh (dcOut[k][0]);
-            target[1] = std::tanh (dcOut[k][1]);
+            std::memcpy (lineSamples[k] + writeFrame[k] * 2, saturated + 2 * k, 2 * sizeof (double));
 
             const int32_t next = writeFrame[k] + 1;
             state.lineWrite[k] = next >= ringFrames[k] ? 0 : next;
