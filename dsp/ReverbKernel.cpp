@@ -65,35 +65,72 @@ inline Pair splat (double x) noexcept
     return Pair { x, x };
 }
 
-// Both channels of one frame of the pre-delay, 0 outside the buffer (as readAt).
-inline Pair preDelayFrame (const KernelDataBuffer& buffer, double position) noexcept
+// The pre-delay ring as whole frames. The ring's positions are whole numbers below 2^31 held in
+// doubles, so its frame numbers are exact; frames beyond the buffer (a ring longer than the
+// buffer, above 480 kHz) read 0 and are not written.
+struct PreDelayRing
 {
-    const int32_t frame = bufferFrameIndex (position, buffer.frames);
-    return Pair { buffer.readFrame (frame, 0), buffer.readFrame (frame, 1) };
+    double* samples;
+    int32_t frames;    // of the buffer
+    int32_t length;    // of the ring
+
+    Pair read (int32_t frame) const noexcept
+    {
+        return frame < frames ? loadPair (samples + 2 * frame) : splat (0.0);
+    }
+
+    void write (int32_t frame, Pair value, int32_t& touched) noexcept
+    {
+        if (frame < frames)
+        {
+            std::memcpy (samples + 2 * frame, &value, sizeof (value));
+            touched = 1;
+        }
+    }
+
+    // preDelayRead for both channels at a position within the ring: the taps and weights are
+    // shared, and all four taps wrap within the ring.
+    Pair readCubic (double position) const noexcept
+    {
+        constexpr double k = -0.1666667;
+        const double j = std::floor (position);
+        const double t = position - j;
+        const auto frame = static_cast<int32_t> (j);
+        const int32_t before = frame - 1 < 0 ? frame - 1 + length : frame - 1;
+        const int32_t next = frame + 1 >= length ? frame + 1 - length : frame + 1;
+        const int32_t after = frame + 2 >= length ? frame + 2 - length : frame + 2;
+
+        // The weights as cubicInterpolate forms them, before the sample multiplies in.
+        const double w1 = (t + 1.0) * t * 0.5 * (2.0 - t);
+        const double w0 = (2.0 - t) * (1.0 - t) * 0.5 * (t + 1.0);
+        const double wMinus1 = (2.0 - t) * (1.0 - t) * k * t;
+        const double w2 = (t + 1.0) * t * k * (1.0 - t);
+
+        return splat (w1) * read (next) + (splat (w0) * read (frame) + splat (wMinus1) * read (before))
+             + splat (w2) * read (after);
+    }
+};
+
+// Both values +0 (a -0 would not stay the same through the network).
+inline bool allZero (Pair x) noexcept
+{
+    const PairBits bits = (PairBits) x;
+    return (bits[0] | bits[1]) == 0;
 }
 
-// preDelayRead for both channels: the tap positions and weights are shared.
-inline Pair preDelayReadPair (const KernelDataBuffer& buffer, double position, double ringLength) noexcept
+template <int count>
+bool allZero (const Pair (&values)[count]) noexcept
 {
-    constexpr double k = -0.1666667;
-    const double j = std::floor (position);
-    const double t = position - j;
-    const double before = j - 1.0 < 0.0 ? j - 1.0 + ringLength : j - 1.0;
-    const double next = j + 1.0 >= ringLength ? j + 1.0 - ringLength : j + 1.0;
-    const double after = j + 2.0 >= ringLength ? j + 2.0 - ringLength : j + 2.0;
+    for (const Pair& x : values)
+        if (! allZero (x))
+            return false;
+    return true;
+}
 
-    const Pair yMinus1 = preDelayFrame (buffer, before);
-    const Pair y0 = preDelayFrame (buffer, j);
-    const Pair y1 = preDelayFrame (buffer, next);
-    const Pair y2 = preDelayFrame (buffer, after);
-
-    // The weights as cubicInterpolate forms them, before the sample multiplies in.
-    const double w1 = (t + 1.0) * t * 0.5 * (2.0 - t);
-    const double w0 = (2.0 - t) * (1.0 - t) * 0.5 * (t + 1.0);
-    const double wMinus1 = (2.0 - t) * (1.0 - t) * k * t;
-    const double w2 = (t + 1.0) * t * k * (1.0 - t);
-
-    return splat (w1) * y1 + (splat (w0) * y0 + splat (wMinus1) * yMinus1) + splat (w2) * y2;
+// tanh, without the call for a zero (which it returns as it is).
+inline double saturateOutput (double x) noexcept
+{
+    return x == 0.0 ? x : std::tanh (x);
 }
 
 // The mixing matrix with each gain doubled up, one for each channel.
@@ -152,7 +189,8 @@ void process (ReverbKernelState& state, const double* in1, const double* in2, co
     const double rise = 1.0 / up;
     const double fall = 1.0 / down;
 
-    KernelDataBuffer& pre = state.pre_delay_buffer;
+    KernelDataBuffer& preBuffer = state.pre_delay_buffer;
+    PreDelayRing pre { preBuffer.samples, preBuffer.frames, static_cast<int32_t> (preLen) };
     const LineSaturator::Function saturate = LineSaturator::current();
     double* lineSamples[numLines];
     int32_t ringFrames[numLines];
@@ -178,6 +216,12 @@ void process (ReverbKernelState& state, const double* in1, const double* in2, co
         dcIn[k] = Pair { l.dcIn, r.dcIn };
         dcOut[k] = Pair { l.dcOut, r.dcOut };
     }
+
+    // The network is empty once, in a run of samples at least as long as every ring, nothing but
+    // +0 went into the pre-delay and the lines and every filter state stayed +0.
+    int32_t emptyAfter = pre.length;
+    for (int k = 0; k < numLines; ++k)
+        emptyAfter = std::max (emptyAfter, ringFrames[k]);
 
     // A glide whose step leaves its value unchanged (to the bit) stays there while its target
     // and rates hold, which they do for the block: it is not stepped again.
@@ -217,12 +261,28 @@ void process (ReverbKernelState& state, const double* in1, const double* in2, co
         // Pre-delay. All four interpolation taps wrap within the ring.
         const double pd = preDelaySamples (m, state.preDelayMsSlewed, preLen);
         const double h0 = state.preDelayWrite;
-        pre.writeAt (h0, 0, flushTiny (dryL));
-        pre.writeAt (h0, 1, flushTiny (dryR));
-
-        const double r = wrapRange (h0 - pd, 0.0, preLen);
-        const Pair preIn = preDelayReadPair (pre, r, preLen);
+        const Pair dry = flushTinyPair (Pair { dryL, dryR });
         state.preDelayWrite = wrapRange (h0 + 1.0, 0.0, preLen);
+
+        // An empty reverb that hears silence stays empty: only the positions move, and the
+        // output is the formula's for lines that read 0.
+        if (state.emptyRun >= emptyAfter && allZero (dry))
+        {
+            for (int k = 0; k < numLines; ++k)
+            {
+                const int32_t next = state.lineWrite[k] + 1;
+                state.lineWrite[k] = next >= ringFrames[k] ? 0 : next;
+            }
+
+            const double send = clampTo (state.wetSlewed, 0.0, 1.0);
+            out1[i] = saturateOutput (state.outputGainSlewed * (dryL + (0.35 * 0.0 - dryL) * send));
+            out2[i] = saturateOutput (state.outputGainSlewed * (dryR + (0.35 * 0.0 - dryR) * send));
+            continue;
+        }
+
+        pre.write (static_cast<int32_t> (h0), dry, preBuffer.touched);
+        const double r = wrapRange (h0 - pd, 0.0, preLen);
+        const Pair preIn = pre.readCubic (r);
 
         // Lengths, reads, diffusion and loop gains per line.
         const double decay = decaySamples (state.decayTimeSlewed, sr);
@@ -336,6 +396,12 @@ void process (ReverbKernelState& state, const double* in1, const double* in2, co
             state.lineWrite[k] = next >= ringFrames[k] ? 0 : next;
         }
 
+        if (allZero (dry) && allZero (reinterpret_cast<const Pair (&)[numLines]> (saturated)) && allZero (allpass1)
+            && allZero (allpass2) && allZero (damped) && allZero (dcIn) && allZero (dcOut))
+            state.emptyRun = std::min (state.emptyRun + 1, emptyAfter);
+        else
+            state.emptyRun = 0;
+
         // Output: the dry signal blended toward the wet one by the send, always saturated.
         const double send = clampTo (state.wetSlewed, 0.0, 1.0);
         const double wetL = 0.35 * (y[0][0] + y[2][0] + y[4][0] + y[6][0]);
@@ -402,6 +468,7 @@ bool ReverbKernelState::reset (double newSampleRate, int32_t newVectorSize) noex
     diffusionSlewed = preDelayMsSlewed = freezeSlewed = 0.0;
     inputGainSlewed = outputGainSlewed = dampingSlewed = 0.0;
     preDelayWrite = 0.0;
+    emptyRun = 0;
 
     for (int k = 0; k < numLines; ++k)
     {

@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -845,6 +846,75 @@ TEST (ReverbKernelPerform, MatchesAPlainTranscriptionWithTheSameSaturatorsBitFor
             }
         }
     }
+}
+
+TEST (ReverbKernelPerform, AnEmptyReverbHearingSilenceSkipsItsLinesWithoutChangingABit)
+{
+    // The second kernel's count of empty samples is held far below the longest ring before
+    // every block, so it always processes every line.
+    const double sampleRate = 48000.0;
+    auto skipping = makeReverb (sampleRate);
+    auto working = makeReverb (sampleRate);
+    TestNoise sendNoise (31);
+
+    // A short burst into a short reverb, silence until every tail has flushed to 0 (with the
+    // size and decay moved while nothing sounds), then a new burst.
+    struct Step { double seconds, size, decay; bool silent; };
+    const Step steps[] = {
+        { 0.3, 0.3, 0.5, false }, { 8.0, 0.3, 0.5, true }, { 1.0, 20.0, 60.0, true }, { 0.5, 1.0, 5.0, true },
+        { 0.5, 1.0, 5.0, false },
+    };
+    int32_t longestEmptyRun = 0;
+
+    for (const auto& step : steps)
+    {
+        for (auto* reverb : { skipping.get(), working.get() })
+        {
+            ReverbKernel::setParameter (reverb, P::size_factor, step.size);
+            ReverbKernel::setParameter (reverb, P::decay_time_s, step.decay);
+        }
+
+        Signal a (samples (sampleRate, step.seconds));
+        if (! step.silent)
+            a.noise (32, 0.8);
+        for (auto& v : a.in3)
+            v = 0.5 + 0.5 * sendNoise.next();
+        Signal b = a;
+
+        for (size_t start = 0; start < a.size(); start += 256)
+        {
+            const auto n = static_cast<int32_t> (std::min<size_t> (256, a.size() - start));
+            double* insA[3] = { a.in1.data() + start, a.in2.data() + start, a.in3.data() + start };
+            double* outsA[2] = { a.out1.data() + start, a.out2.data() + start };
+            double* insB[3] = { b.in1.data() + start, b.in2.data() + start, b.in3.data() + start };
+            double* outsB[2] = { b.out1.data() + start, b.out2.data() + start };
+            working->emptyRun = std::numeric_limits<int32_t>::min() / 2;
+            ASSERT_EQ (ReverbKernel::perform (skipping.get(), insA, 3, outsA, 2, n), ok);
+            ASSERT_EQ (ReverbKernel::perform (working.get(), insB, 3, outsB, 2, n), ok);
+            longestEmptyRun = std::max (longestEmptyRun, skipping->emptyRun);
+        }
+
+        for (size_t i = 0; i < a.size(); ++i)
+        {
+            ASSERT_EQ (std::memcmp (&a.out1[i], &b.out1[i], sizeof (double)), 0) << "size " << step.size << ", sample " << i;
+            ASSERT_EQ (std::memcmp (&a.out2[i], &b.out2[i], sizeof (double)), 0) << "size " << step.size << ", sample " << i;
+        }
+    }
+
+    // The run reached the longest ring (line 8), so lines were skipped; the last burst ended it.
+    EXPECT_EQ (longestEmptyRun, lineRingFrames (samplesPerMs (sampleRate), numLines - 1));
+    EXPECT_EQ (skipping->emptyRun, 0);
+
+    // Both kernels hold the same lines and states afterwards.
+    for (int k = 0; k < numLines; ++k)
+    {
+        const KernelDataBuffer& x = skipping.get()->*reverbLineBuffers[k];
+        const KernelDataBuffer& y = working.get()->*reverbLineBuffers[k];
+        EXPECT_EQ (std::memcmp (x.samples, y.samples, sizeof (double) * 2 * (size_t) x.frames), 0) << "line " << k + 1;
+        EXPECT_EQ (skipping->lineWrite[k], working->lineWrite[k]);
+        EXPECT_EQ (std::memcmp (skipping->lineState[k], working->lineState[k], sizeof (skipping->lineState[k])), 0);
+    }
+    EXPECT_EQ (skipping->preDelayWrite, working->preDelayWrite);
 }
 
 // Thirty seconds of the largest, longest reverb, frozen for a while and left to ring out: the
