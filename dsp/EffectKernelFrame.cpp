@@ -244,6 +244,7 @@ void EffectKernelState::processBlock (const double* const* ins, double* const* o
 
     // Built from parameters, timing and divisions only, none of which the loop writes.
     const FrameSmoothers::Inputs smootherNow = smootherInputs (*this);
+    FrameSmoothers::Pass smootherPass (timing.ms);
     const TapeEngine::Settings tapeNow = tapeSettings (*this);
     const StutterSettings stutterNow = stutterSettings (*this);
     const JumpEngine::Settings jumpNow = jumpSettings (*this);
@@ -257,7 +258,7 @@ void EffectKernelState::processBlock (const double* const* ins, double* const* o
         f.in3 = ins[2][i];
         f.in4 = ins[3][i];
 
-        smoothers.step (smootherNow, timing.ms);
+        smoothers.step (smootherNow, smootherPass);
 
         if (tablesBuilt == 0.0 && ! buildWindowTables (*this))
             return;

@@ -1,6 +1,8 @@
 #pragma once
 #include <array>
 
+#include "KernelMath.h"
+
 #include "Smoother.h"
 
 // The pattern lanes whose values reach the sound through a 20 ms smoother.
@@ -45,24 +47,49 @@ struct FrameSmoothers
 
     void reset() noexcept { *this = FrameSmoothers(); }
 
-    void step (const Inputs& in, double ms) noexcept
+    // What one kernel call knows about its smoothers. A smoother whose step leaves its value
+    // unchanged to the bit would stay there for as long as its input and coefficient hold, so it
+    // is not stepped again: the knob inputs and both coefficients hold for the whole call, a lane
+    // only until the stutter engine writes another target.
+    struct Pass
     {
-        const double knob = Smoother::coefficient (ms * 10.0);
-        const double laneCoefficient = Smoother::coefficient (ms * 20.0);
+        double knobCoefficient, laneCoefficient;
+        bool knobsSettled = false;
+        std::array<bool, smoothedLaneCount> laneSettled {};
+        std::array<double, smoothedLaneCount> settledTarget {};
 
-        distortion.slideBy (in.distortion, knob, knob);
-        cutoff.slideBy (in.cutoff, knob, knob);
-        resonance.slideBy (in.resonance, knob, knob);
-        vowel.slideBy (in.vowel, knob, knob);
-        pan.slideBy (in.pan, knob, knob);
-        vibratoRate.slideBy (in.vibratoRate, knob, knob);
-        fmRate.slideBy (in.fmRate, knob, knob);
-        bendDelay.slideBy (in.bendDelay, knob, knob);
-        bendDuration.slideBy (in.bendDuration, knob, knob);
-        shaper.slideBy (in.shaper, knob, knob);
+        explicit Pass (double ms) noexcept
+            : knobCoefficient (Smoother::coefficient (ms * 10.0)), laneCoefficient (Smoother::coefficient (ms * 20.0))
+        {
+        }
+    };
+
+    void step (const Inputs& in, Pass& pass) noexcept
+    {
+        if (! pass.knobsSettled)
+        {
+            const double knob = pass.knobCoefficient;
+            bool settled = stepSettles (distortion, in.distortion, knob);
+            settled = stepSettles (cutoff, in.cutoff, knob) && settled;
+            settled = stepSettles (resonance, in.resonance, knob) && settled;
+            settled = stepSettles (vowel, in.vowel, knob) && settled;
+            settled = stepSettles (pan, in.pan, knob) && settled;
+            settled = stepSettles (vibratoRate, in.vibratoRate, knob) && settled;
+            settled = stepSettles (fmRate, in.fmRate, knob) && settled;
+            settled = stepSettles (bendDelay, in.bendDelay, knob) && settled;
+            settled = stepSettles (bendDuration, in.bendDuration, knob) && settled;
+            settled = stepSettles (shaper, in.shaper, knob) && settled;
+            pass.knobsSettled = settled;
+        }
 
         for (int i = 0; i < smoothedLaneCount; ++i)
-            lane[i].slideBy (laneTarget[i], laneCoefficient, laneCoefficient);
+        {
+            if (pass.laneSettled[i] && sameBits (pass.settledTarget[i], laneTarget[i]))
+                continue;
+
+            pass.laneSettled[i] = stepSettles (lane[i], laneTarget[i], pass.laneCoefficient);
+            pass.settledTarget[i] = laneTarget[i];
+        }
     }
 
     double laneSmoothed (SmoothedLane l) const noexcept { return lane[static_cast<int> (l)].value(); }
@@ -79,6 +106,13 @@ struct FrameSmoothers
     double shaperSmoothed() const noexcept { return shaper.value(); }
 
 private:
+    // One step; true when it left the value as it was.
+    static bool stepSettles (Smoother& smoother, double input, double coefficient) noexcept
+    {
+        const double before = smoother.value();
+        return sameBits (before, smoother.slideBy (input, coefficient, coefficient));
+    }
+
     static constexpr std::array<double, smoothedLaneCount> startLaneTargets() noexcept
     {
         std::array<double, smoothedLaneCount> t {};

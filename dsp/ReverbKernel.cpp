@@ -170,14 +170,6 @@ constexpr ParameterGlide glides[] = {
 
 constexpr int numGlides = static_cast<int> (sizeof (glides) / sizeof (glides[0]));
 
-inline bool sameBits (double a, double b) noexcept
-{
-    uint64_t x, y;
-    std::memcpy (&x, &a, sizeof (x));
-    std::memcpy (&y, &b, sizeof (y));
-    return x == y;
-}
-
 void process (ReverbKernelState& state, const double* in1, const double* in2, const double* in3,
               double* out1, double* out2, int32_t n) noexcept
 {
