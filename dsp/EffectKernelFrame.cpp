@@ -333,8 +333,9 @@ void EffectKernelState::processBlock (const double* const* ins, double* const* o
 
             const double w = repeatWindowGain (window_display_buffer, stutter.repeatPos, stutter.repeatLength);
             const RepeatTone tone = repeatTone (*this);
-            f.repL = repeatLeft.process (w * f.repL, tone, combLineLeft, stutter.repeatPos, timing.ms, sampleRate);
-            f.repR = repeatRight.process (w * f.repR, tone, combLineRight, stutter.repeatPos, timing.ms, sampleRate);
+            const RepeatToneShared shared = shareRepeatTone (tone, sampleRate);
+            f.repL = repeatLeft.process (w * f.repL, tone, shared, combLineLeft, stutter.repeatPos, timing.ms, sampleRate);
+            f.repR = repeatRight.process (w * f.repR, tone, shared, combLineRight, stutter.repeatPos, timing.ms, sampleRate);
 
             applyRepeatPan (stutter_pattern_mode < 0.5 ? smoothers.panSmoothed() : smoothers.laneSmoothed (SmoothedLane::pan),
                             f.repL, f.repR);
