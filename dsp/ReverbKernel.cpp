@@ -65,6 +65,49 @@ inline Pair splat (double x) noexcept
     return Pair { x, x };
 }
 
+// Two lines side by side, both channels each: { line a left, line a right, line b left, line b
+// right }, the layout of the line state pairs in memory. Processors with AVX2 take a quad in one
+// instruction, others as two pairs; the operations, and so the output, are the same.
+typedef double Quad __attribute__ ((vector_size (32)));
+typedef long long QuadBits __attribute__ ((vector_size (32)));
+
+// Quads never cross a call: the helpers below are always inlined into each build of process.
+#pragma GCC diagnostic ignored "-Wpsabi"
+#define VEXA_QUAD_HELPER inline __attribute__ ((always_inline))
+
+constexpr int numQuads = numLines / 2;
+
+VEXA_QUAD_HELPER Quad loadQuad (const double* p) noexcept
+{
+    Quad v;
+    std::memcpy (&v, p, sizeof (v));
+    return v;
+}
+
+VEXA_QUAD_HELPER Quad quadOf (Pair a, Pair b) noexcept
+{
+    return Quad { a[0], a[1], b[0], b[1] };
+}
+
+VEXA_QUAD_HELPER Quad splatQuad (double x) noexcept
+{
+    return Quad { x, x, x, x };
+}
+
+// One value per line of the quad, for both channels.
+VEXA_QUAD_HELPER Quad perLine (double a, double b) noexcept
+{
+    return Quad { a, a, b, b };
+}
+
+VEXA_QUAD_HELPER Quad flushTinyQuad (Quad x) noexcept
+{
+    constexpr long long magnitude = 0x7fffffffffffffffLL;
+    const QuadBits magnitudeBits = (QuadBits) x & (QuadBits) { magnitude, magnitude, magnitude, magnitude };
+    const QuadBits tiny = (Quad) magnitudeBits < splatQuad (tinyValue);
+    return (Quad) ((QuadBits) x & ~tiny);
+}
+
 // The pre-delay ring as whole frames. The ring's positions are whole numbers below 2^31 held in
 // doubles, so its frame numbers are exact; frames beyond the buffer (a ring longer than the
 // buffer, above 480 kHz) read 0 and are not written.
@@ -119,11 +162,14 @@ inline bool allZero (Pair x) noexcept
 }
 
 template <int count>
-bool allZero (const Pair (&values)[count]) noexcept
+VEXA_QUAD_HELPER bool allZero (const Quad (&values)[count]) noexcept
 {
-    for (const Pair& x : values)
-        if (! allZero (x))
+    for (const Quad& x : values)
+    {
+        const QuadBits bits = (QuadBits) x;
+        if ((bits[0] | bits[1] | bits[2] | bits[3]) != 0)
             return false;
+    }
     return true;
 }
 
@@ -133,22 +179,26 @@ inline double saturateOutput (double x) noexcept
     return x == 0.0 ? x : std::tanh (x);
 }
 
-// The mixing matrix with each gain doubled up, one for each channel.
-struct MixPairs
+// The mixing matrix as quads: for lines 2q and 2q + 1, the gains from each line, doubled up for
+// the two channels.
+struct MixQuads
 {
-    alignas (16) double gains[numLines][numLines][2];
+    alignas (32) double gains[numQuads][numLines][4];
 };
 
-constexpr MixPairs makeMixPairs() noexcept
+constexpr MixQuads makeMixQuads() noexcept
 {
-    MixPairs pairs {};
-    for (int k = 0; k < numLines; ++k)
+    MixQuads quads {};
+    for (int q = 0; q < numQuads; ++q)
         for (int from = 0; from < numLines; ++from)
-            pairs.gains[k][from][0] = pairs.gains[k][from][1] = mixMatrix[k][from];
-    return pairs;
+        {
+            quads.gains[q][from][0] = quads.gains[q][from][1] = mixMatrix[2 * q][from];
+            quads.gains[q][from][2] = quads.gains[q][from][3] = mixMatrix[2 * q + 1][from];
+        }
+    return quads;
 }
 
-constexpr MixPairs mixPairs = makeMixPairs();
+constexpr MixQuads mixQuads = makeMixQuads();
 
 // The glides whose targets are parameters, in the order they are stepped.
 struct ParameterGlide
@@ -170,6 +220,8 @@ constexpr ParameterGlide glides[] = {
 
 constexpr int numGlides = static_cast<int> (sizeof (glides) / sizeof (glides[0]));
 
+// Built twice, for AVX2 and for any x86-64 processor, and picked when the program loads.
+__attribute__ ((target_clones ("avx2", "default")))
 void process (ReverbKernelState& state, const double* in1, const double* in2, const double* in3,
               double* out1, double* out2, int32_t n) noexcept
 {
@@ -188,8 +240,8 @@ void process (ReverbKernelState& state, const double* in1, const double* in2, co
     int32_t ringFrames[numLines];
     double base[numLines];
 
-    // Both channels of each line state as one pair for the block.
-    Pair allpass1[numLines], allpass2[numLines], damped[numLines], dcIn[numLines], dcOut[numLines];
+    // The line states as quads for the block.
+    Quad allpass1[numQuads], allpass2[numQuads], damped[numQuads], dcIn[numQuads], dcOut[numQuads];
 
     for (int k = 0; k < numLines; ++k)
     {
@@ -199,14 +251,17 @@ void process (ReverbKernelState& state, const double* in1, const double* in2, co
         lineSamples[k] = line.samples;
         ringFrames[k] = line.frames;
         base[k] = m * lineBaseMs[k];
+    }
 
-        const ReverbLineChannelState& l = state.lineState[k][0];
-        const ReverbLineChannelState& r = state.lineState[k][1];
-        allpass1[k] = Pair { l.allpass1, r.allpass1 };
-        allpass2[k] = Pair { l.allpass2, r.allpass2 };
-        damped[k] = Pair { l.damped, r.damped };
-        dcIn[k] = Pair { l.dcIn, r.dcIn };
-        dcOut[k] = Pair { l.dcOut, r.dcOut };
+    for (int q = 0; q < numQuads; ++q)
+    {
+        const ReverbLineChannelState (&a)[2] = state.lineState[2 * q];
+        const ReverbLineChannelState (&b)[2] = state.lineState[2 * q + 1];
+        allpass1[q] = Quad { a[0].allpass1, a[1].allpass1, b[0].allpass1, b[1].allpass1 };
+        allpass2[q] = Quad { a[0].allpass2, a[1].allpass2, b[0].allpass2, b[1].allpass2 };
+        damped[q] = Quad { a[0].damped, a[1].damped, b[0].damped, b[1].damped };
+        dcIn[q] = Quad { a[0].dcIn, a[1].dcIn, b[0].dcIn, b[1].dcIn };
+        dcOut[q] = Quad { a[0].dcOut, a[1].dcOut, b[0].dcOut, b[1].dcOut };
     }
 
     // The network is empty once, in a run of samples at least as long as every ring, nothing but
@@ -223,7 +278,8 @@ void process (ReverbKernelState& state, const double* in1, const double* in2, co
     // Line lengths, diffusion gains and loop gains follow their glides, which settle: they are
     // worked out again only when a value they come from has moved.
     double lengthsSize = -1.0, gainsDiffusion = -1.0, gainsFreeze = -1.0;
-    double lengths[numLines] = {}, firstGains[numLines] = {}, secondGains[numLines] = {}, loopGain[numLines] = {};
+    double lengths[numLines] = {};
+    Quad firstGains[numQuads] = {}, secondGains[numQuads] = {}, loopGain[numQuads] = {};
     int32_t lengthFrames[numLines] = {};
 
     for (int32_t i = 0; i < n; ++i)
@@ -282,7 +338,7 @@ void process (ReverbKernelState& state, const double* in1, const double* in2, co
         const double freezeAmount = clampTo (state.freezeSlewed, 0.0, 1.0);
         bool feedbackStale = ! (decay == state.feedbackDecay);
         int32_t writeFrame[numLines];
-        Pair y[numLines];
+        Quad y[numQuads];
 
         if (! (state.sizeFactorSlewed == lengthsSize))
         {
@@ -298,11 +354,12 @@ void process (ReverbKernelState& state, const double* in1, const double* in2, co
         if (! (diffusion == gainsDiffusion))
         {
             gainsDiffusion = diffusion;
-            for (int k = 0; k < numLines; ++k)
+            for (int q = 0; q < numQuads; ++q)
             {
-                const double g1 = firstDiffusionGain (diffusion, k);
-                firstGains[k] = g1;
-                secondGains[k] = secondDiffusionGain (g1, k);
+                const double a1 = firstDiffusionGain (diffusion, 2 * q);
+                const double b1 = firstDiffusionGain (diffusion, 2 * q + 1);
+                firstGains[q] = perLine (a1, b1);
+                secondGains[q] = perLine (secondDiffusionGain (a1, 2 * q), secondDiffusionGain (b1, 2 * q + 1));
             }
         }
 
@@ -325,93 +382,109 @@ void process (ReverbKernelState& state, const double* in1, const double* in2, co
         if (! (freezeAmount == gainsFreeze))
         {
             gainsFreeze = freezeAmount;
-            for (int k = 0; k < numLines; ++k)
+            for (int q = 0; q < numQuads; ++q)
             {
-                const double e = state.feedback[k];
-                loopGain[k] = e + (0.99999 - e) * freezeAmount;
+                const double a = state.feedback[2 * q];
+                const double b = state.feedback[2 * q + 1];
+                loopGain[q] = perLine (a + (0.99999 - a) * freezeAmount, b + (0.99999 - b) * freezeAmount);
             }
         }
 
+        const double* readAt[numLines];
         for (int k = 0; k < numLines; ++k)
         {
-            const int32_t frames = ringFrames[k];
             const int32_t write = state.lineWrite[k];
             int32_t read = write - lengthFrames[k];
             if (read < 0)
-                read += frames;
+                read += ringFrames[k];
 
             writeFrame[k] = write;
+            readAt[k] = lineSamples[k] + read * 2;
+        }
 
-            const Pair x = loadPair (lineSamples[k] + read * 2);
-            const Pair g1 = splat (firstGains[k]);
-            const Pair g2 = splat (secondGains[k]);
+        for (int q = 0; q < numQuads; ++q)
+        {
+            const Quad x = quadOf (loadPair (readAt[2 * q]), loadPair (readAt[2 * q + 1]));
+            const Quad g1 = firstGains[q];
+            const Quad g2 = secondGains[q];
 
-            const Pair w1 = x - g1 * allpass1[k];
-            const Pair y1 = g1 * w1 + allpass1[k];
-            allpass1[k] = flushTinyPair (w1);
+            const Quad w1 = x - g1 * allpass1[q];
+            const Quad y1 = g1 * w1 + allpass1[q];
+            allpass1[q] = flushTinyQuad (w1);
 
-            const Pair w2 = y1 - g2 * allpass2[k];
-            y[k] = g2 * w2 + allpass2[k];
-            allpass2[k] = flushTinyPair (w2);
+            const Quad w2 = y1 - g2 * allpass2[q];
+            y[q] = g2 * w2 + allpass2[q];
+            allpass2[q] = flushTinyQuad (w2);
+        }
+
+        // Each line's diffused output for both channels, twice over, as the mix takes it.
+        Quad from[numLines];
+        for (int q = 0; q < numQuads; ++q)
+        {
+            from[2 * q] = __builtin_shuffle (y[q], (QuadBits) { 0, 1, 0, 1 });
+            from[2 * q + 1] = __builtin_shuffle (y[q], (QuadBits) { 2, 3, 2, 3 });
         }
 
         // Mix, damp, inject, block DC and write back through the saturator.
         const double inject = 0.3 - 0.3 * freezeAmount;
         const double d = 0.7 * state.dampingSlewed;
-        const Pair keep = splat (1.0 - d);
+        const Quad keep = splatQuad (1.0 - d);
+        const Quad injected = splatQuad (inject) * quadOf (preIn, preIn);
 
-        for (int k = 0; k < numLines; ++k)
+        for (int q = 0; q < numQuads; ++q)
         {
-            Pair sum = splat (0.0);
+            Quad sum = splatQuad (0.0);
 
-            for (int from = 0; from < numLines; ++from)
-                sum += loadPair (mixPairs.gains[k][from]) * y[from];
+            for (int k = 0; k < numLines; ++k)
+                sum += loadQuad (mixQuads.gains[q][k]) * from[k];
 
-            const Pair v = flushTinyPair (sum * splat (loopGain[k]) * keep + splat (d) * damped[k]);
-            damped[k] = v;
+            const Quad v = flushTinyQuad (sum * loopGain[q] * keep + splatQuad (d) * damped[q]);
+            damped[q] = v;
 
-            const Pair u = flushTinyPair (splat (inject) * preIn + v);
-            const Pair z = flushTinyPair (u - dcIn[k] + splat (0.995) * dcOut[k]);
-            dcIn[k] = u;
-            dcOut[k] = z;
+            const Quad u = flushTinyQuad (injected + v);
+            const Quad z = flushTinyQuad (u - dcIn[q] + splatQuad (0.995) * dcOut[q]);
+            dcIn[q] = u;
+            dcOut[q] = z;
         }
 
         // All sixteen saturators in one vector call, after the rest of the vector work.
-        alignas (32) double saturated[LineSaturator::width];
-        saturate (reinterpret_cast<const double*> (dcOut), saturated);
+        alignas (32) Quad saturated[numQuads];
+        saturate (reinterpret_cast<const double*> (dcOut), reinterpret_cast<double*> (saturated));
 
         for (int k = 0; k < numLines; ++k)
         {
-            std::memcpy (lineSamples[k] + writeFrame[k] * 2, saturated + 2 * k, 2 * sizeof (double));
+            std::memcpy (lineSamples[k] + writeFrame[k] * 2, reinterpret_cast<const double*> (saturated) + 2 * k,
+                         2 * sizeof (double));
 
             const int32_t next = writeFrame[k] + 1;
             state.lineWrite[k] = next >= ringFrames[k] ? 0 : next;
         }
 
-        if (allZero (dry) && allZero (reinterpret_cast<const Pair (&)[numLines]> (saturated)) && allZero (allpass1)
-            && allZero (allpass2) && allZero (damped) && allZero (dcIn) && allZero (dcOut))
+        if (allZero (dry) && allZero (saturated) && allZero (allpass1) && allZero (allpass2) && allZero (damped)
+            && allZero (dcIn) && allZero (dcOut))
             state.emptyRun = std::min (state.emptyRun + 1, emptyAfter);
         else
             state.emptyRun = 0;
 
-        // Output: the dry signal blended toward the wet one by the send, always saturated.
+        // Output: the dry signal blended toward the wet one by the send, always saturated. The
+        // left channels of the odd lines and the right channels of the even ones.
         const double send = clampTo (state.wetSlewed, 0.0, 1.0);
-        const double wetL = 0.35 * (y[0][0] + y[2][0] + y[4][0] + y[6][0]);
-        const double wetR = 0.35 * (y[1][1] + y[3][1] + y[5][1] + y[7][1]);
+        const double wetL = 0.35 * (y[0][0] + y[1][0] + y[2][0] + y[3][0]);
+        const double wetR = 0.35 * (y[0][3] + y[1][3] + y[2][3] + y[3][3]);
         out1[i] = std::tanh (state.outputGainSlewed * (dryL + (wetL - dryL) * send));
         out2[i] = std::tanh (state.outputGainSlewed * (dryR + (wetR - dryR) * send));
     }
 
-    for (int k = 0; k < numLines; ++k)
+    for (int q = 0; q < numQuads; ++q)
     {
-        for (int c = 0; c < 2; ++c)
+        for (int j = 0; j < 4; ++j)
         {
-            ReverbLineChannelState& s = state.lineState[k][c];
-            s.allpass1 = allpass1[k][c];
-            s.allpass2 = allpass2[k][c];
-            s.damped = damped[k][c];
-            s.dcIn = dcIn[k][c];
-            s.dcOut = dcOut[k][c];
+            ReverbLineChannelState& s = state.lineState[2 * q + j / 2][j % 2];
+            s.allpass1 = allpass1[q][j];
+            s.allpass2 = allpass2[q][j];
+            s.damped = damped[q][j];
+            s.dcIn = dcIn[q][j];
+            s.dcOut = dcOut[q][j];
         }
     }
 }
