@@ -1,5 +1,7 @@
 #pragma once
 #include <array>
+#include <cstring>
+#include <limits>
 
 #include "KernelMath.h"
 
@@ -55,7 +57,7 @@ struct FrameSmoothers
     {
         double knobCoefficient, laneCoefficient;
         bool knobsSettled = false;
-        std::array<bool, smoothedLaneCount> laneSettled {};
+        bool lanesSettled = false;   // for the targets in settledTarget
         std::array<double, smoothedLaneCount> settledTarget {};
 
         explicit Pass (double ms) noexcept
@@ -82,14 +84,11 @@ struct FrameSmoothers
             pass.knobsSettled = settled;
         }
 
-        for (int i = 0; i < smoothedLaneCount; ++i)
-        {
-            if (pass.laneSettled[i] && sameBits (pass.settledTarget[i], laneTarget[i]))
-                continue;
+        if (pass.lanesSettled && std::memcmp (pass.settledTarget.data(), laneTarget.data(), sizeof (laneTarget)) == 0)
+            return;
 
-            pass.laneSettled[i] = stepSettles (lane[i], laneTarget[i], pass.laneCoefficient);
-            pass.settledTarget[i] = laneTarget[i];
-        }
+        pass.lanesSettled = stepLanes (pass.laneCoefficient);
+        pass.settledTarget = laneTarget;
     }
 
     double laneSmoothed (SmoothedLane l) const noexcept { return lane[static_cast<int> (l)].value(); }
@@ -106,6 +105,39 @@ struct FrameSmoothers
     double shaperSmoothed() const noexcept { return shaper.value(); }
 
 private:
+    // Every lane smoother one step, two at a time without branches: the same operations and
+    // results as Smoother::slideBy with equal rise and fall coefficients. True when no value moved.
+    bool stepLanes (double coefficient) noexcept
+    {
+        typedef double Two __attribute__ ((vector_size (16)));
+        typedef long long TwoBits __attribute__ ((vector_size (16)));
+
+        const Two keep = { 1.0 - coefficient, 1.0 - coefficient };
+        const Two take = { coefficient, coefficient };
+        const TwoBits magnitude = { 0x7fffffffffffffffLL, 0x7fffffffffffffffLL };
+        const Two largest = { std::numeric_limits<double>::max(), std::numeric_limits<double>::max() };
+        TwoBits moved = { 0, 0 };
+
+        int i = 0;
+        for (; i + 1 < smoothedLaneCount; i += 2)
+        {
+            const Two y = { lane[i].y, lane[i + 1].y };
+            const Two x = { laneTarget[i], laneTarget[i + 1] };
+
+            // A non-finite memory takes the input, as does an input equal to (or unordered with) it.
+            const TwoBits slides = ((x > y) | (x < y)) & ((Two) ((TwoBits) y & magnitude) <= largest);
+            const Two next = (Two) (((TwoBits) (keep * y + take * x) & slides) | ((TwoBits) x & ~slides));
+            moved |= (TwoBits) next ^ (TwoBits) y;
+            lane[i].y = next[0];
+            lane[i + 1].y = next[1];
+        }
+
+        bool settled = (moved[0] | moved[1]) == 0;
+        for (; i < smoothedLaneCount; ++i)
+            settled = stepSettles (lane[i], laneTarget[i], coefficient) && settled;
+        return settled;
+    }
+
     // One step; true when it left the value as it was.
     static bool stepSettles (Smoother& smoother, double input, double coefficient) noexcept
     {

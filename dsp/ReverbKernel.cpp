@@ -460,8 +460,10 @@ void process (ReverbKernelState& state, const double* in1, const double* in2, co
             state.lineWrite[k] = next >= ringFrames[k] ? 0 : next;
         }
 
-        if (allZero (dry) && allZero (saturated) && allZero (allpass1) && allZero (allpass2) && allZero (damped)
-            && allZero (dcIn) && allZero (dcOut))
+        if (! allZero (dry))
+            state.emptyRun = 0;
+        else if (allZero (saturated) && allZero (allpass1) && allZero (allpass2) && allZero (damped) && allZero (dcIn)
+                 && allZero (dcOut))
             state.emptyRun = std::min (state.emptyRun + 1, emptyAfter);
         else
             state.emptyRun = 0;
