@@ -45,7 +45,7 @@ public:
         if (best != nullptr)
             rows.push_back ({ best->run_name.function_name + (best->run_name.args.empty() ? "" : "/" + best->run_name.args),
                               counter (*best, "ns_per_sample"), counter (*best, "x_realtime"), counter (*best, "MiB"),
-                              counter (*best, "last_over_first") });
+                              counter (*best, "last_over_first"), counter (*best, "slowest_of_alone") });
     }
 
     void Finalize() override
@@ -53,12 +53,14 @@ public:
         ConsoleReporter::Finalize();
         auto& out = GetOutputStream();
         out << "\nMachine: " << cpuModel() << ", " << benchmark::CPUInfo::Get().num_cpus
-            << " cores; one core used; GCC " << __VERSION__ << ", Release build\n\n";
-        out << "| benchmark | ns / sample | x real time | MiB | last min / first min |\n|---|---:|---:|---:|---:|\n";
+            << " cores; one core per instance; GCC " << __VERSION__ << ", Release build\n\n";
+        out << "| benchmark | ns / sample | x real time | MiB | last min / first min | slowest / alone |\n"
+               "|---|---:|---:|---:|---:|---:|\n";
 
         for (const auto& row : rows)
             out << "| " << row.name << " | " << number (row.nsPerSample, 1) << " | " << number (row.realTime, 0)
-                << " | " << number (row.mebibytes, 1) << " | " << number (row.ratio, 2) << " |\n";
+                << " | " << number (row.mebibytes, 1) << " | " << number (row.ratio, 2) << " | "
+                << number (row.ofAlone, 2) << " |\n";
         out.flush();
     }
 
@@ -66,7 +68,7 @@ private:
     struct Row
     {
         std::string name;
-        double nsPerSample, realTime, mebibytes, ratio;
+        double nsPerSample, realTime, mebibytes, ratio, ofAlone;
     };
 
     static double counter (const Run& run, const char* name)

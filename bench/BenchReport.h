@@ -11,4 +11,12 @@ namespace VexaBench
         state.counters["ns_per_sample"] = benchmark::Counter (samples * 1.0e-9, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
         state.counters["x_realtime"] = benchmark::Counter (samples / rate, benchmark::Counter::kIsRate);
     }
+
+    // The same figures from a wall time measured by the benchmark itself (work on threads of
+    // its own, where the rate counters would divide by the waiting thread's time).
+    inline void reportPerSample (benchmark::State& state, double samples, double rate, double seconds)
+    {
+        state.counters["ns_per_sample"] = seconds * 1.0e9 / samples;
+        state.counters["x_realtime"] = samples / rate / seconds;
+    }
 }

@@ -6,7 +6,7 @@
 #include "KernelMath.h"
 #include "KernelNoise.h"
 
-double DropoutEngine::step (const Settings& s, double& dropoutClock, double rate, double length, double ms,
+double DropoutEngine::step (const Settings& s, KernelNoiseStream& noise, double& dropoutClock, double rate, double length, double ms,
                             double sampleRate) noexcept
 {
     // Switched off, a running dropout stays frozen until the engine comes back.
@@ -16,7 +16,7 @@ double DropoutEngine::step (const Settings& s, double& dropoutClock, double rate
     bool hit = false;
     if (s.syncMode < 0.5)
     {
-        hit = safeDiv (s.density, sampleRate) > kernelNoiseUnipolar();
+        hit = safeDiv (s.density, sampleRate) > noise.nextUnipolar();
     }
     else
     {

@@ -1,4 +1,5 @@
 #pragma once
+#include "KernelNoise.h"
 
 // Ducks the continuous signal in short bursts, with a short ramp into and out of each one.
 struct DropoutEngine
@@ -19,6 +20,6 @@ struct DropoutEngine
     // One sample; returns the dropout gain. `length` is the dropout length in samples for this
     // sample (re-read every sample, so it reshapes a running dropout), `rate` the synced rate in
     // events per second.
-    double step (const Settings& settings, double& dropoutClock, double rate, double length, double ms,
+    double step (const Settings& settings, KernelNoiseStream& noise, double& dropoutClock, double rate, double length, double ms,
                  double sampleRate) noexcept;
 };

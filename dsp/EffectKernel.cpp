@@ -48,6 +48,7 @@ EffectKernelState* create (double sampleRate, int32_t vectorSize)
     header.params = new (tableMemory) KernelParamInfo[EffectKernelParam::count];
     header.numParams = EffectKernelParam::count;
     fillEffectKernelParamTable (header.params, *state);
+    state->noise = takeKernelNoiseStream();
     return state;
 }
 

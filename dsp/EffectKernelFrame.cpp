@@ -273,7 +273,7 @@ void EffectKernelState::processBlock (const double* const* ins, double* const* o
         tape.step (tapeNow, divisions, timing.ms, sampleRate);
 
         if (stutter_enable > 0.5
-            && stutter.triggerStep (stutterNow, stutterClock, lanes, stutterHistory (*this), smoothers.laneTarget,
+            && stutter.triggerStep (stutterNow, noise, stutterClock, lanes, stutterHistory (*this), smoothers.laneTarget,
                                     jump.isPlaying()))
         {
             voice.startStutter();
@@ -302,18 +302,18 @@ void EffectKernelState::processBlock (const double* const* ins, double* const* o
             stutter.repeatPos += voice.playbackRate (modulation, stutter.repeatPos, stutter.repeatLength, sampleRate);
 
             if (stutter.repeatPos >= stutter.repeatLength
-                && stutter.endRepeat (stutterNow, lanes, stutterHistory (*this), smoothers.laneTarget))
+                && stutter.endRepeat (stutterNow, noise, lanes, stutterHistory (*this), smoothers.laneTarget))
                 zeroStateVariableFilters (*this);
         }
         else
         {
-            f.readPosition = jump.step (jumpNow, jumpClockWrapped, divisions.jumpLength, histories.writeHead,
+            f.readPosition = jump.step (jumpNow, noise, jumpClockWrapped, divisions.jumpLength, histories.writeHead,
                                         tape_buffer.frames, tape.tapeSpeed, sampleRate);
         }
 
         f.readPosition = wrapRange (f.readPosition, 0.0, static_cast<double> (tape_buffer.frames));
 
-        const double dropoutGain = dropout.step (dropoutNow, dropoutClock, divisions.dropoutRate,
+        const double dropoutGain = dropout.step (dropoutNow, noise, dropoutClock, divisions.dropoutRate,
                                                  divisions.dropoutLength, timing.ms, sampleRate);
 
         f.stutterHoldsStage = stutter.holdsStage();

@@ -169,6 +169,7 @@ struct EffectKernelState
     RepeatVoice voice;               // playback rate, vibrato, FM and bend of the sounding repeat
     RepeatChannel repeatLeft;        // distortion and filter memories of each repeat channel
     RepeatChannel repeatRight;
+    KernelNoiseStream noise;         // this instance's own draws, taken at create; reset leaves it running
 
     //==========================================================================
     EffectKernelState() = default;

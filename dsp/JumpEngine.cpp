@@ -11,7 +11,7 @@ bool JumpEngine::advanceClock (double& jumpClock, double rate, double sampleRate
     return advanceSyncClock (jumpClock, jumpClockPrev, rate, sampleRate);
 }
 
-double JumpEngine::step (const Settings& s, bool clockWrapped, double jumpLength, double writeHead,
+double JumpEngine::step (const Settings& s, KernelNoiseStream& noise, bool clockWrapped, double jumpLength, double writeHead,
                          int32_t historyFrames, double tapeSpeed, double sampleRate) noexcept
 {
     const double frames = static_cast<double> (historyFrames);
@@ -37,7 +37,7 @@ double JumpEngine::step (const Settings& s, bool clockWrapped, double jumpLength
     if (s.syncMode < 0.5)
     {
         // A hit only fires on its rising edge, so jumps never follow straight on each other.
-        const bool hit = safeDiv (s.density, sampleRate) > kernelNoiseUnipolar();
+        const bool hit = safeDiv (s.density, sampleRate) > noise.nextUnipolar();
         fire = hit && prevJumpHit == 0.0;
         prevJumpHit = hit ? 1.0 : 0.0;
     }
@@ -51,7 +51,7 @@ double JumpEngine::step (const Settings& s, bool clockWrapped, double jumpLength
         jumpCountdown = jumpLength;
         // Keep the landing point at least two rows behind the write head (where the play head
         // itself reads) and never past the oldest row, so the jump never overlaps the write head.
-        const double distance = std::min (std::max (2.0, kernelNoiseUnipolar() * frames * s.range),
+        const double distance = std::min (std::max (2.0, noise.nextUnipolar() * frames * s.range),
                                           limitToHistory (frames, historyFrames));
         jumpPos = writeHead - distance;
     }

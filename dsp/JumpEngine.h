@@ -1,6 +1,8 @@
 #pragma once
 #include <cstdint>
 
+#include "KernelNoise.h"
+
 // The play head of the continuous signal and the jump engine, which sends playback for a
 // moment to a random earlier place in the history. The play head is never re-aligned with the
 // write head: every stop, jump and repeat adds to its lag.
@@ -32,6 +34,6 @@ struct JumpEngine
 
     // One sample of the continuous path while no repeat sounds: plays a running jump, or fires
     // a new one and moves the play head. Returns the continuous read position.
-    double step (const Settings& settings, bool clockWrapped, double jumpLength, double writeHead,
+    double step (const Settings& settings, KernelNoiseStream& noise, bool clockWrapped, double jumpLength, double writeHead,
                  int32_t historyFrames, double tapeSpeed, double sampleRate) noexcept;
 };

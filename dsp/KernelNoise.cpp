@@ -8,11 +8,6 @@
 
 namespace
 {
-struct NoiseState
-{
-    uint64_t s0, s1, s2, s3;
-};
-
 constexpr uint64_t splitMixGamma = 0x9E3779B97F4A7C15ull;
 
 constexpr uint64_t splitMix (uint64_t z) noexcept
@@ -23,9 +18,9 @@ constexpr uint64_t splitMix (uint64_t z) noexcept
 }
 
 // Each word grows out of the previous word, not out of a running counter.
-constexpr NoiseState noiseStateFromSeed (uint64_t seed) noexcept
+constexpr KernelNoiseStream noiseStateFromSeed (uint64_t seed) noexcept
 {
-    NoiseState state {};
+    KernelNoiseStream state;
     state.s0 = splitMix (seed + splitMixGamma);
     state.s1 = splitMix (state.s0 + splitMixGamma);
     state.s2 = splitMix (state.s1 + splitMixGamma);
@@ -33,16 +28,10 @@ constexpr NoiseState noiseStateFromSeed (uint64_t seed) noexcept
     return state;
 }
 
-constexpr uint64_t rotateLeft (uint64_t x, int k) noexcept
-{
-    return (x << k) | (x >> (64 - k));
-}
-
 // A constant expression, so the state is seeded before any code of the process runs.
-NoiseState kernelNoiseState = noiseStateFromSeed (2000000);
+KernelNoiseStream kernelNoiseState = noiseStateFromSeed (2000000);
 
-// The critical section is a handful of integer operations and never blocks: a spin lock
-// keeps audio threads off the scheduler.
+// Held for a copy and a jump at kernel create, or one step when a test draws directly.
 std::atomic_flag kernelNoiseLock = ATOMIC_FLAG_INIT;
 
 struct NoiseLockGuard
@@ -64,30 +53,54 @@ struct NoiseLockGuard
 };
 } // namespace
 
-double kernelNoise() noexcept
+KernelNoiseStream::KernelNoiseStream (uint64_t seed) noexcept
+    : KernelNoiseStream (noiseStateFromSeed (seed))
 {
-    uint64_t result;
+}
 
+void KernelNoiseStream::jump() noexcept
+{
+    // The generator's published jump polynomial for 2^128 steps.
+    static constexpr uint64_t polynomial[] = { 0x180ec6d33cfd0abaull, 0xd5a61266f0c9392cull,
+                                               0xa9582618e03fc9aaull, 0x39abdc4529b1661cull };
+    KernelNoiseStream sum;
+
+    for (const uint64_t word : polynomial)
     {
-        const NoiseLockGuard guard;
-        auto& s = kernelNoiseState;
+        for (int bit = 0; bit < 64; ++bit)
+        {
+            if ((word & (uint64_t { 1 } << bit)) != 0)
+            {
+                sum.s0 ^= s0;
+                sum.s1 ^= s1;
+                sum.s2 ^= s2;
+                sum.s3 ^= s3;
+            }
 
-        result = s.s0 + s.s3;
-        const uint64_t t = s.s1 << 17;
-        s.s2 ^= s.s0;
-        s.s3 ^= s.s1;
-        s.s1 ^= s.s2;
-        s.s0 ^= s.s3;
-        s.s2 ^= t;
-        s.s3 = rotateLeft (s.s3, 45);
+            next();
+        }
     }
 
-    return static_cast<double> (result >> 11) * kernelEpsilon - 1.0;
+    *this = sum;
+}
+
+KernelNoiseStream takeKernelNoiseStream() noexcept
+{
+    const NoiseLockGuard guard;
+    const KernelNoiseStream taken = kernelNoiseState;
+    kernelNoiseState.jump();
+    return taken;
+}
+
+double kernelNoise() noexcept
+{
+    const NoiseLockGuard guard;
+    return kernelNoiseState.next();
 }
 
 void seedKernelNoiseState (uint64_t seed) noexcept
 {
-    const auto fresh = noiseStateFromSeed (seed);
+    const KernelNoiseStream fresh (seed);
     const NoiseLockGuard guard;
     kernelNoiseState = fresh;
 }

@@ -10,8 +10,7 @@ namespace
 struct LaneSource
 {
     EffectKernelParam::Index buffer;
-    EffectKernelParam::Index parameter;   // whose default and range the lane takes
-    bool restsAtZero = false;             // 0 is a lane value of its own below the range
+    EffectKernelParam::Index parameter;   // whose reset value a non-finite lane value takes
 };
 
 // In KernelLane order. The source and direction lanes are switches like the second-source
@@ -30,31 +29,22 @@ constexpr LaneSource laneSources[patternLaneCount] = {
     { EffectKernelParam::pattern_filt_vowel_shape, EffectKernelParam::stutter_filter_vowel_shape },
     { EffectKernelParam::pattern_pitch_st, EffectKernelParam::stutter_pitch_fixed },
     { EffectKernelParam::pattern_pan, EffectKernelParam::stutter_pan },
-    { EffectKernelParam::pattern_vib_rate, EffectKernelParam::stutter_vibrato_rate_hz, true },
+    { EffectKernelParam::pattern_vib_rate, EffectKernelParam::stutter_vibrato_rate_hz },
     { EffectKernelParam::pattern_vib_depth, EffectKernelParam::stutter_vibrato_depth_st },
     { EffectKernelParam::pattern_bend_target, EffectKernelParam::stutter_bend_target_st },
     { EffectKernelParam::pattern_bend_duration, EffectKernelParam::stutter_bend_duration_norm },
     { EffectKernelParam::pattern_bend_delay, EffectKernelParam::stutter_bend_delay_norm },
-    { EffectKernelParam::pattern_fm_rate, EffectKernelParam::stutter_fm_rate_hz, true },
+    { EffectKernelParam::pattern_fm_rate, EffectKernelParam::stutter_fm_rate_hz },
     { EffectKernelParam::pattern_fm_depth, EffectKernelParam::stutter_fm_depth_st },
     { EffectKernelParam::pattern_reverb_send, EffectKernelParam::stutter_reverb_send },
 };
-
-// A rate lane at 0 Hz holds its phase still (the pattern panel writes 0 for "off"), so only
-// these lanes reach below the parameter's own lower bound.
-double laneMinimum (const LaneSource& source) noexcept
-{
-    const double parameterMin = effectKernelParamRows[source.parameter].minValue;
-    return source.restsAtZero && parameterMin > 0.0 ? 0.0 : parameterMin;
-}
 }
 
-PatternLaneLimits patternLaneLimits (KernelLane lane) noexcept
+PatternLaneSource patternLaneSource (KernelLane lane) noexcept
 {
     const auto& source = laneSources[static_cast<int> (lane)];
-    const auto& parameter = effectKernelParamRows[source.parameter];
-    return { effectKernelParamRows[source.buffer].name, parameter.name, parameter.defaultValue, laneMinimum (source),
-             parameter.maxValue };
+    return { effectKernelParamRows[source.buffer].name, effectKernelParamRows[source.parameter].name,
+             effectKernelParamRows[source.parameter].defaultValue };
 }
 
 void PatternLaneReader::bind (const EffectKernelState& state) noexcept
@@ -68,7 +58,7 @@ void PatternLaneReader::bind (const EffectKernelState& state) noexcept
 double PatternLaneReader::read (KernelLane lane, double repeatIndex) const noexcept
 {
     const auto& source = laneSources[static_cast<int> (lane)];
-    const auto& limits = effectKernelParamRows[source.parameter];
+    const auto& parameter = effectKernelParamRows[source.parameter];
     const KernelDataBuffer* buffer = buffers[static_cast<int> (lane)];
 
     double value = 0.0;
@@ -85,9 +75,5 @@ double PatternLaneReader::read (KernelLane lane, double repeatIndex) const noexc
             value = buffer->readFrame ((int32_t) frame, (int32_t) c);
     }
 
-    if (! std::isfinite (value))
-        return limits.defaultValue;
-
-    const double minimum = laneMinimum (source);
-    return value < minimum ? minimum : (value > limits.maxValue ? limits.maxValue : value);
+    return std::isfinite (value) ? value : parameter.defaultValue;
 }

@@ -33,18 +33,17 @@ enum class KernelLane : int
 
 inline constexpr int patternLaneCount = static_cast<int> (KernelLane::count);
 
-// Lane values arrive from files and host state, so each read is held to the range of the
-// parameter the lane stands in for, and a non-finite value becomes that parameter's default.
-struct PatternLaneLimits
+// Lane values are used as they stand, in the units of the parameter each lane stands in for
+// (a filter type of 7 leaves a repeat unfiltered, a length of 0 ends each repeat at once).
+// Only a non-finite value is replaced: it takes that parameter's reset value.
+struct PatternLaneSource
 {
     const char* bufferName;
     const char* parameterName;
     double defaultValue;
-    double minimum;
-    double maximum;
 };
 
-PatternLaneLimits patternLaneLimits (KernelLane lane) noexcept;
+PatternLaneSource patternLaneSource (KernelLane lane) noexcept;
 
 // The lane buffers of one kernel and the channel they are read at.
 struct PatternLaneReader
@@ -56,6 +55,6 @@ struct PatternLaneReader
     void bind (const EffectKernelState& state) noexcept;
 
     // Value of `lane` for repeat number `repeatIndex`: the frame is held to the lane's frames,
-    // a channel outside the lane reads 0, then the value is made finite and held to its range.
+    // a channel outside the lane reads 0, and a non-finite value becomes the parameter's default.
     double read (KernelLane lane, double repeatIndex) const noexcept;
 };

@@ -29,17 +29,17 @@ static_assert (static_cast<int> (SmoothedLane::wfBias) == smoothedLaneCount - 1,
 double& target (LaneTargets& t, SmoothedLane lane) noexcept { return t[static_cast<size_t> (lane)]; }
 }
 
-double drawPitchRatio (const StutterSettings& s) noexcept
+double drawPitchRatio (const StutterSettings& s, KernelNoiseStream& noise) noexcept
 {
     const double mode = std::floor (s.pitchRandMode);
     double r;
 
     if (mode == 1.0)
-        r = kernelNoiseUnipolar() * s.pitchRandomRange;
+        r = noise.nextUnipolar() * s.pitchRandomRange;
     else if (mode == 2.0)
-        r = -kernelNoiseUnipolar() * s.pitchRandomRange;
+        r = -noise.nextUnipolar() * s.pitchRandomRange;
     else
-        r = kernelNoise() * s.pitchRandomRange;
+        r = noise.next() * s.pitchRandomRange;
 
     return semitonesToRatio (r + s.pitchFixed);
 }
@@ -51,7 +51,7 @@ bool spreadUsesSecondSource (double repeatIndex, double repeats, double sourceMi
     return m > 0.0 && m > safeFmod (safeFmod (repeatIndex, n) * m, n);
 }
 
-bool StutterScheduler::evaluateTrigger (const StutterSettings& s, double& stutterClock) noexcept
+bool StutterScheduler::evaluateTrigger (const StutterSettings& s, KernelNoiseStream& noise, double& stutterClock) noexcept
 {
     if (s.triggerSource >= 0.5)
     {
@@ -61,7 +61,7 @@ bool StutterScheduler::evaluateTrigger (const StutterSettings& s, double& stutte
     }
 
     if (s.syncMode < 0.5)
-        return safeDiv (s.densityPerMin * 0.016666666666667, s.sampleRate) > kernelNoiseUnipolar();
+        return safeDiv (s.densityPerMin * 0.016666666666667, s.sampleRate) > noise.nextUnipolar();
 
     stutterClock = wrapRange (stutterClock + fixNonFinite (safeDiv (s.stutterRate, s.sampleRate)), 0.0, 1.0);
     const double phase = stutterClock;
@@ -102,14 +102,14 @@ void StutterScheduler::takeFilterFromParameters (const StutterSettings& s) noexc
     repeatVowel = s.filterVowelShape;
 }
 
-void StutterScheduler::blendFilterDraws (double baseType, double baseCutoff, double baseResonance, double baseVowel,
+void StutterScheduler::blendFilterDraws (KernelNoiseStream& noise, double baseType, double baseCutoff, double baseResonance, double baseVowel,
                                          double amount) noexcept
 {
     // Four draws, always in this order.
-    const double type = std::floor (5.0 * kernelNoiseUnipolar());
-    const double cutoff = safePow (kernelNoiseUnipolar(), 3.0) * 9800.0 + 200.0;
-    const double resonance = 0.5 * kernelNoiseUnipolar() + 0.4;
-    const double vowel = kernelNoiseUnipolar();
+    const double type = std::floor (5.0 * noise.nextUnipolar());
+    const double cutoff = safePow (noise.nextUnipolar(), 3.0) * 9800.0 + 200.0;
+    const double resonance = 0.5 * noise.nextUnipolar() + 0.4;
+    const double vowel = noise.nextUnipolar();
 
     repeatFilterType = baseType + (type - baseType) * amount;
     repeatCutoff = baseCutoff + (cutoff - baseCutoff) * amount;
@@ -117,7 +117,7 @@ void StutterScheduler::blendFilterDraws (double baseType, double baseCutoff, dou
     repeatVowel = baseVowel + (vowel - baseVowel) * amount;
 }
 
-void StutterScheduler::start (const StutterSettings& s, const PatternLaneReader& lanes, const StutterHistory& history,
+void StutterScheduler::start (const StutterSettings& s, KernelNoiseStream& noise, const PatternLaneReader& lanes, const StutterHistory& history,
                               LaneTargets& laneTarget) noexcept
 {
     repeatActive = 1.0;
@@ -131,19 +131,19 @@ void StutterScheduler::start (const StutterSettings& s, const PatternLaneReader&
         if (s.secondSourceEnable > 0.5)
             repeatUsesSecondSource = std::floor (s.rerandOnRepeat) == 0.0
                                          ? (std::floor (16.0 * s.sourceMix) > 0.0 ? 1.0 : 0.0)
-                                         : (s.sourceMix > kernelNoiseUnipolar() ? 1.0 : 0.0);
+                                         : (s.sourceMix > noise.nextUnipolar() ? 1.0 : 0.0);
         else
             repeatUsesSecondSource = 0.0;
 
         repeatLength = finiteCount (s.stutterLength);
-        pitchRatio = drawPitchRatio (s);
-        repeatReverse = s.reverseChance > kernelNoiseUnipolar() ? 1.0 : 0.0;
+        pitchRatio = drawPitchRatio (s, noise);
+        repeatReverse = s.reverseChance > noise.nextUnipolar() ? 1.0 : 0.0;
         repeatWfBias = s.wfBias;
         repeatDistType = std::floor (s.distortionType);
         takeFilterFromParameters (s);
 
         if (s.filterRandom > 0.0)
-            blendFilterDraws (repeatFilterType, repeatCutoff, repeatResonance, repeatVowel, s.filterRandom);
+            blendFilterDraws (noise, repeatFilterType, repeatCutoff, repeatResonance, repeatVowel, s.filterRandom);
     }
     else
     {
@@ -156,15 +156,15 @@ void StutterScheduler::start (const StutterSettings& s, const PatternLaneReader&
     takeSegment (history);
 }
 
-bool StutterScheduler::triggerStep (const StutterSettings& s, double& stutterClock, const PatternLaneReader& lanes,
+bool StutterScheduler::triggerStep (const StutterSettings& s, KernelNoiseStream& noise, double& stutterClock, const PatternLaneReader& lanes,
                                     const StutterHistory& history, LaneTargets& laneTarget, bool jumpPlaying) noexcept
 {
-    const bool t = evaluateTrigger (s, stutterClock);
+    const bool t = evaluateTrigger (s, noise, stutterClock);
 
     if (! acceptTrigger (t, jumpPlaying))
         return false;
 
-    start (s, lanes, history, laneTarget);
+    start (s, noise, lanes, history, laneTarget);
     return true;
 }
 
@@ -195,7 +195,7 @@ void StutterScheduler::readRepeatLanes (const StutterSettings& s, const PatternL
     repeatFilterType = lanes.read (KernelLane::filtType, repeatIndex);
 }
 
-bool StutterScheduler::endRepeat (const StutterSettings& s, const PatternLaneReader& lanes, const StutterHistory& history,
+bool StutterScheduler::endRepeat (const StutterSettings& s, KernelNoiseStream& noise, const PatternLaneReader& lanes, const StutterHistory& history,
                                   LaneTargets& laneTarget) noexcept
 {
     repeatPos = 0.0;
@@ -228,11 +228,11 @@ bool StutterScheduler::endRepeat (const StutterSettings& s, const PatternLaneRea
 
         const double mode = std::floor (s.rerandOnRepeat);
         if (mode == 0.0)
-            filterChosen = redrawFresh (s);
+            filterChosen = redrawFresh (s, noise);
         else if (mode == 1.0)
-            filterChosen = redrawRandom (s);
+            filterChosen = redrawRandom (s, noise);
         else if (mode == 2.0)
-            filterChosen = redrawByCoins (s);
+            filterChosen = redrawByCoins (s, noise);
     }
     else
     {
@@ -248,44 +248,44 @@ bool StutterScheduler::endRepeat (const StutterSettings& s, const PatternLaneRea
     return filterChosen;
 }
 
-bool StutterScheduler::redrawFresh (const StutterSettings& s) noexcept
+bool StutterScheduler::redrawFresh (const StutterSettings& s, KernelNoiseStream& noise) noexcept
 {
     repeatLength = finiteCount (s.stutterLength);
-    pitchRatio = drawPitchRatio (s);
+    pitchRatio = drawPitchRatio (s, noise);
     repeatDistType = std::floor (s.distortionType);
 
     takeFilterFromParameters (s);
     const bool filterChosen = s.filterRandom > 0.0;
     if (filterChosen)
-        blendFilterDraws (repeatFilterType, repeatCutoff, repeatResonance, repeatVowel, s.filterRandom);
+        blendFilterDraws (noise, repeatFilterType, repeatCutoff, repeatResonance, repeatVowel, s.filterRandom);
 
-    repeatReverse = s.reverseChance > kernelNoiseUnipolar() ? 1.0 : 0.0;
+    repeatReverse = s.reverseChance > noise.nextUnipolar() ? 1.0 : 0.0;
 
     repeatUsesSecondSource = s.secondSourceEnable > 0.5 && spreadUsesSecondSource (repeatIndex, s.repeats, s.sourceMix) ? 1.0 : 0.0;
     return filterChosen;
 }
 
-bool StutterScheduler::redrawRandom (const StutterSettings& s) noexcept
+bool StutterScheduler::redrawRandom (const StutterSettings& s, KernelNoiseStream& noise) noexcept
 {
     if (s.secondSourceEnable > 0.5)
-        repeatUsesSecondSource = s.sourceMix > kernelNoiseUnipolar() ? 1.0 : 0.0;
+        repeatUsesSecondSource = s.sourceMix > noise.nextUnipolar() ? 1.0 : 0.0;
     else
         repeatUsesSecondSource = 0.0;
 
-    pitchRatio = drawPitchRatio (s);
-    repeatReverse = s.reverseChance > kernelNoiseUnipolar() ? 1.0 : 0.0;
-    repeatLength = finiteCount (std::max (kernelNoiseUnipolar() * s.stutterLength, s.ms * 5.0));
+    pitchRatio = drawPitchRatio (s, noise);
+    repeatReverse = s.reverseChance > noise.nextUnipolar() ? 1.0 : 0.0;
+    repeatLength = finiteCount (std::max (noise.nextUnipolar() * s.stutterLength, s.ms * 5.0));
 
     const bool filterChosen = s.filterRandom > 0.0;
     if (filterChosen)
-        blendFilterDraws (0.0, 20000.0, 0.5, s.filterVowelShape, s.filterRandom);
+        blendFilterDraws (noise, 0.0, 20000.0, 0.5, s.filterVowelShape, s.filterRandom);
 
-    repeatDistType = std::floor (4.0 * kernelNoiseUnipolar());
-    repeatWfBias = kernelNoiseUnipolar();
+    repeatDistType = std::floor (4.0 * noise.nextUnipolar());
+    repeatWfBias = noise.nextUnipolar();
     return filterChosen;
 }
 
-bool StutterScheduler::redrawByCoins (const StutterSettings& s) noexcept
+bool StutterScheduler::redrawByCoins (const StutterSettings& s, KernelNoiseStream& noise) noexcept
 {
     // Each group: a coin below 0.333 draws at random, below 0.666 takes the fixed choice, else
     // the group keeps its value.
@@ -293,38 +293,38 @@ bool StutterScheduler::redrawByCoins (const StutterSettings& s) noexcept
 
     if (s.secondSourceEnable > 0.5)
     {
-        if (kernelNoiseUnipolar() < 0.333)
-            repeatUsesSecondSource = s.sourceMix > kernelNoiseUnipolar() ? 1.0 : 0.0;
+        if (noise.nextUnipolar() < 0.333)
+            repeatUsesSecondSource = s.sourceMix > noise.nextUnipolar() ? 1.0 : 0.0;
     }
     else
     {
         repeatUsesSecondSource = 0.0;
     }
 
-    double coin = kernelNoiseUnipolar();
+    double coin = noise.nextUnipolar();
     if (coin < 0.333)
-        pitchRatio = drawPitchRatio (s);
+        pitchRatio = drawPitchRatio (s, noise);
     else if (coin < 0.666)
         pitchRatio = semitonesToRatio (s.pitchFixed);
 
-    coin = kernelNoiseUnipolar();
+    coin = noise.nextUnipolar();
     if (coin < 0.333)
-        repeatReverse = s.reverseChance > kernelNoiseUnipolar() ? 1.0 : 0.0;
+        repeatReverse = s.reverseChance > noise.nextUnipolar() ? 1.0 : 0.0;
     else if (coin < 0.666)
         repeatReverse = 0.0;
 
-    coin = kernelNoiseUnipolar();
+    coin = noise.nextUnipolar();
     if (coin < 0.333)
-        repeatLength = finiteCount (std::max (kernelNoiseUnipolar() * s.stutterLength, s.ms * 5.0));
+        repeatLength = finiteCount (std::max (noise.nextUnipolar() * s.stutterLength, s.ms * 5.0));
     else if (coin < 0.666)
         repeatLength = finiteCount (s.stutterLength);
 
     if (s.filterRandom > 0.0)
     {
-        coin = kernelNoiseUnipolar();
+        coin = noise.nextUnipolar();
         if (coin < 0.333)
         {
-            blendFilterDraws (0.0, 20000.0, 0.5, s.filterVowelShape, s.filterRandom);
+            blendFilterDraws (noise, 0.0, 20000.0, 0.5, s.filterVowelShape, s.filterRandom);
             filterChosen = true;
         }
         else if (coin < 0.666)
@@ -337,15 +337,15 @@ bool StutterScheduler::redrawByCoins (const StutterSettings& s) noexcept
         }
     }
 
-    coin = kernelNoiseUnipolar();
+    coin = noise.nextUnipolar();
     if (coin < 0.333)
-        repeatDistType = std::floor (4.0 * kernelNoiseUnipolar());
+        repeatDistType = std::floor (4.0 * noise.nextUnipolar());
     else if (coin < 0.666)
         repeatDistType = std::floor (s.distortionType);
 
-    coin = kernelNoiseUnipolar();
+    coin = noise.nextUnipolar();
     if (coin < 0.333)
-        repeatWfBias = kernelNoiseUnipolar();
+        repeatWfBias = noise.nextUnipolar();
     else if (coin < 0.666)
         repeatWfBias = s.wfBias;
 

@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "dsp/FrameSmoothers.h"
+#include "dsp/KernelNoise.h"
 #include "dsp/PatternLaneReader.h"
 
 // The parameter values the stutter engine reads on one sample.
@@ -55,7 +56,7 @@ using LaneTargets = std::array<double, smoothedLaneCount>;
 
 // The control side of the stutter engine: triggers, the start of a stutter, the gap before each
 // repeat, repeat ends with their count, jump target, capture and the re-draw of the per-repeat
-// values. Every random choice is one kernelNoise() draw, made in a fixed order.
+// values. Every random choice is one draw from the kernel's noise stream, made in a fixed order.
 struct StutterScheduler
 {
     double repeatActive = 0.0;
@@ -87,7 +88,7 @@ struct StutterScheduler
     // The trigger condition of this sample in the selected mode (free chance, synced clock
     // with or without the 50 ms lead, or a rising edge of in_trig); moves the synced clock
     // phase (the kernel's stutter clock memory) and the edge memories.
-    bool evaluateTrigger (const StutterSettings& s, double& stutterClock) noexcept;
+    bool evaluateTrigger (const StutterSettings& s, KernelNoiseStream& noise, double& stutterClock) noexcept;
 
     // Accepts t only on its first sample, while no stutter runs and no jump plays; a refused
     // trigger is dropped. Remembers t either way.
@@ -95,11 +96,11 @@ struct StutterScheduler
 
     // Starts a stutter: 50 ms gap, the repeat count, the first repeat's values and its segment.
     // The caller restarts the repeat voice's modulation and zeroes both state-variable filters.
-    void start (const StutterSettings& s, const PatternLaneReader& lanes, const StutterHistory& history,
+    void start (const StutterSettings& s, KernelNoiseStream& noise, const PatternLaneReader& lanes, const StutterHistory& history,
                 LaneTargets& laneTarget) noexcept;
 
     // Trigger evaluation, acceptance and start together; true when a stutter started.
-    bool triggerStep (const StutterSettings& s, double& stutterClock, const PatternLaneReader& lanes,
+    bool triggerStep (const StutterSettings& s, KernelNoiseStream& noise, double& stutterClock, const PatternLaneReader& lanes,
                       const StutterHistory& history, LaneTargets& laneTarget, bool jumpPlaying) noexcept;
 
     // True when a repeat sounds this sample; counts the gap down.
@@ -110,7 +111,7 @@ struct StutterScheduler
 
     // The segment has been played through. Returns true when the state-variable filters must
     // be zeroed (a repeat's filter was chosen anew).
-    bool endRepeat (const StutterSettings& s, const PatternLaneReader& lanes, const StutterHistory& history,
+    bool endRepeat (const StutterSettings& s, KernelNoiseStream& noise, const PatternLaneReader& lanes, const StutterHistory& history,
                     LaneTargets& laneTarget) noexcept;
 
     // While a stutter holds the stage the continuous signal fades out.
@@ -119,16 +120,16 @@ struct StutterScheduler
 private:
     void takeSegment (const StutterHistory& history) noexcept;
     void takeFilterFromParameters (const StutterSettings& s) noexcept;
-    void blendFilterDraws (double baseType, double baseCutoff, double baseResonance, double baseVowel, double amount) noexcept;
+    void blendFilterDraws (KernelNoiseStream& noise, double baseType, double baseCutoff, double baseResonance, double baseVowel, double amount) noexcept;
     void readRepeatLanes (const StutterSettings& s, const PatternLaneReader& lanes, const StutterHistory& history) noexcept;
-    bool redrawFresh (const StutterSettings& s) noexcept;
-    bool redrawRandom (const StutterSettings& s) noexcept;
-    bool redrawByCoins (const StutterSettings& s) noexcept;
+    bool redrawFresh (const StutterSettings& s, KernelNoiseStream& noise) noexcept;
+    bool redrawRandom (const StutterSettings& s, KernelNoiseStream& noise) noexcept;
+    bool redrawByCoins (const StutterSettings& s, KernelNoiseStream& noise) noexcept;
 };
 
 // The draws of one pitch choice: r in semitones by pitch_rand_mode (1 up, 2 down, else both
 // ways), returned as a rate factor with the fixed pitch added.
-double drawPitchRatio (const StutterSettings& s) noexcept;
+double drawPitchRatio (const StutterSettings& s, KernelNoiseStream& noise) noexcept;
 
 // Mode-0 second-source spread: of n = repeats, floor (n x mix) repeats read the second source,
 // spread evenly over the stutter.

@@ -177,10 +177,13 @@ void VexaAudioProcessor::selectSnapshot (int slot, bool liveChange) noexcept
         snapshotSystem.pendingRecall.store (slot);
 
     if (slot / SnapshotSystem::padsPerEngine == stutterEngine)
-    {
-        snapshotTriggerCountdown.store (juce::roundToInt (kernelSampleRate.load() * 0.05));
-        snapshotSystem.triggerOnRequested.store (true, std::memory_order_release);
-    }
+        armSnapshotTriggerPulse();
+}
+
+void VexaAudioProcessor::armSnapshotTriggerPulse() noexcept
+{
+    snapshotTriggerCountdown.store (juce::roundToInt (kernelSampleRate.load() * 0.05));
+    snapshotSystem.triggerOnRequested.store (true, std::memory_order_release);
 }
 
 void VexaAudioProcessor::applyPendingKernelWrites() noexcept

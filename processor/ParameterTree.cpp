@@ -5,6 +5,8 @@
 
 namespace ParameterTree
 {
+static bool isMomentary (const juce::String& id) { return id == "in_trig"; }
+
 juce::ValueTree fromXml (const juce::XmlElement& document,
                          juce::AudioProcessorValueTreeState& state,
                          juce::AudioProcessor& processor)
@@ -57,6 +59,11 @@ juce::ValueTree fromXml (const juce::XmlElement& document,
         // would otherwise be saved again though the parameter never took it.
         if (found != saved.end())
             value = ranged->convertFrom0to1 (ranged->convertTo0to1 ((float) juce::jlimit ((double) range.start, (double) range.end, found->second)));
+
+        // A momentary control is never restored held, or loading would fire it (older states
+        // saved it as a note or pad held it).
+        if (isMomentary (id))
+            value = 0.0;
 
         juce::ValueTree child ("PARAM");
         child.setProperty ("id", id, nullptr);

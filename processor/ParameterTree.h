@@ -10,6 +10,7 @@ namespace ParameterTree
     // in the order of the state's own tree: the document's value (first matching child, held
     // to the parameter's range) when it names the parameter with a finite value, else the
     // parameter's current value, so parameters the document does not name keep theirs.
+    // The momentary "in_trig" always comes back 0 (released).
     juce::ValueTree fromXml (const juce::XmlElement& document,
                              juce::AudioProcessorValueTreeState& state,
                              juce::AudioProcessor& processor);

@@ -64,12 +64,32 @@ namespace StepSlots
 {
 static bool inRange (int step) { return (unsigned) step < (unsigned) numStepSlots; }
 
-juce::String getPresetName (const StepSlotArray& slots, const juce::SpinLock& lock, int step)
+// The old pointer comes back out, so the caller releases it after the lock is let go.
+static SharedStepSlot swapIn (StepSlotArray& slots, const juce::SpinLock& lock, int step, SharedStepSlot slot)
+{
+    const juce::SpinLock::ScopedLockType hold (lock);
+    slots[(size_t) step].swap (slot);
+    return slot;
+}
+
+SharedStepSlot share (const StepSlotArray& slots, const juce::SpinLock& lock, int step)
 {
     if (! inRange (step))
-        return PresetNames::emptyStepName;
+        return {};
     const juce::SpinLock::ScopedLockType hold (lock);
-    return slots[(size_t) step].presetName;
+    return slots[(size_t) step];
+}
+
+StepSlot copy (const StepSlotArray& slots, const juce::SpinLock& lock, int step)
+{
+    const auto slot = share (slots, lock, step);
+    return slot != nullptr ? *slot : StepSlot {};
+}
+
+juce::String getPresetName (const StepSlotArray& slots, const juce::SpinLock& lock, int step)
+{
+    const auto slot = share (slots, lock, step);
+    return slot != nullptr ? slot->presetName : juce::String (PresetNames::emptyStepName);
 }
 
 bool isEmpty (const StepSlotArray& slots, const juce::SpinLock& lock, int step)
@@ -77,18 +97,17 @@ bool isEmpty (const StepSlotArray& slots, const juce::SpinLock& lock, int step)
     if (! inRange (step))
         return true;
     const juce::SpinLock::ScopedLockType hold (lock);
-    return slots[(size_t) step].presetName == PresetNames::emptyStepName;
+    const auto* slot = slots[(size_t) step].get();
+    return slot == nullptr || slot->presetName == PresetNames::emptyStepName;
 }
 
 void setPresetName (StepSlotArray& slots, const juce::SpinLock& lock, int step, const juce::String& name)
 {
     if (! inRange (step))
         return;
-    auto swapped = name;
-    {
-        const juce::SpinLock::ScopedLockType hold (lock);
-        slots[(size_t) step].presetName.swapWith (swapped);
-    }
+    auto renamed = std::make_shared<StepSlot> (copy (slots, lock, step));
+    renamed->presetName = name;
+    swapIn (slots, lock, step, std::move (renamed));
 }
 
 void assign (StepSlotArray& slots, const juce::SpinLock& lock, int step,
@@ -96,12 +115,10 @@ void assign (StepSlotArray& slots, const juce::SpinLock& lock, int step,
 {
     if (! inRange (step))
         return;
-    auto swappedName = name;
-    {
-        const juce::SpinLock::ScopedLockType hold (lock);
-        slots[(size_t) step].presetName.swapWith (swappedName);
-        slots[(size_t) step].laneValues.swap (laneValues);
-    }
+    auto slot = std::make_shared<StepSlot>();
+    slot->presetName = name;
+    slot->laneValues = std::move (laneValues);
+    swapIn (slots, lock, step, std::move (slot));
 }
 
 void applyToLanes (const StepSlotArray& slots, const juce::SpinLock& lock, int step, const PatternLaneMap& lanes)
@@ -109,7 +126,10 @@ void applyToLanes (const StepSlotArray& slots, const juce::SpinLock& lock, int s
     if (! inRange (step))
         return;
     const juce::SpinLock::ScopedLockType hold (lock);
-    for (const auto& [laneId, laneValues] : slots[(size_t) step].laneValues)
+    const auto* slot = slots[(size_t) step].get();
+    if (slot == nullptr)
+        return;
+    for (const auto& [laneId, laneValues] : slot->laneValues)
     {
         auto* lane = findPatternLane (lanes, laneId);
         if (lane == nullptr)

@@ -125,13 +125,25 @@ struct StepSlot
 };
 
 static constexpr int numStepSlots = 16;
-using StepSlotArray = std::array<StepSlot, numStepSlots>;
 
-// Every access to the 16 step slots holds the spin lock only for a short read or a swap;
-// replaced names and maps are released after the lock is let go, never under it.
-// Out-of-range steps are ignored (reads give "Empty" / false).
+// A slot's contents are never changed in place: a change builds a new slot and swaps the
+// pointer. Null is an empty slot.
+using SharedStepSlot = std::shared_ptr<const StepSlot>;
+using StepSlotArray = std::array<SharedStepSlot, numStepSlots>;
+
+// The spin lock guards the 16 pointers only. Off the audio thread it is held just to take or
+// swap a pointer: slots are built, copied and released outside it, so the audio thread never
+// waits for the heap. The audio thread reads a slot in place under the lock and never owns a
+// reference, so it never releases one.
+// Out-of-range steps are ignored (reads give "Empty" / false / null).
 namespace StepSlots
 {
+    // A reference that keeps the slot's contents alive (null when empty). Not on the audio thread.
+    SharedStepSlot share (const StepSlotArray& slots, const juce::SpinLock& lock, int step);
+
+    // A copy of the slot (message thread, tests).
+    StepSlot copy (const StepSlotArray& slots, const juce::SpinLock& lock, int step);
+
     // A copy of the name (message thread, state saving).
     juce::String getPresetName (const StepSlotArray& slots, const juce::SpinLock& lock, int step);
 
@@ -141,7 +153,7 @@ namespace StepSlots
     // Renames the slot; its lane values stay (the pattern panel's CLEAR uses "Empty").
     void setPresetName (StepSlotArray& slots, const juce::SpinLock& lock, int step, const juce::String& name);
 
-    // Replaces name and lane values (the pattern-preset loader builds the map outside the lock).
+    // Replaces name and lane values.
     void assign (StepSlotArray& slots, const juce::SpinLock& lock, int step,
                  const juce::String& name, StepSlotLaneValues laneValues);
 

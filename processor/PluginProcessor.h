@@ -113,6 +113,10 @@ public:
     // Samples left of a pad-fired trigger pulse.
     std::atomic<int> snapshotTriggerCountdown { 0 };
 
+    // Any thread: opens the stutter trigger for a pad's 50 ms pulse. Pressing the stutter pad
+    // that is already active leaves "active_snapshot" unchanged, so no listener would fire it.
+    void armSnapshotTriggerPulse() noexcept;
+
 private:
     std::atomic<EffectKernelState*> effectKernel { nullptr };
     ReverbKernelState* reverbKernel = nullptr;
@@ -128,7 +132,10 @@ private:
 
 public:
     juce::CriticalSection windowDisplayLock;
-    std::vector<float> windowDisplayBuffer = std::vector<float> (1024, 0.0f);   // never resized by a block
+    // Empty until a block publishes the window shape; its capacity is reserved at construction
+    // and a block only fills it within that capacity, so the audio thread never allocates here.
+    static constexpr size_t windowDisplayCapacity = 1024;
+    std::vector<float> windowDisplayBuffer = [] { std::vector<float> v; v.reserve (windowDisplayCapacity); return v; }();
 
     //==============================================================================
     // Step sequencer state.
@@ -161,14 +168,15 @@ public:
     //==============================================================================
     // Display hand-off (ProcessBlock.cpp). The editor reads stutterBuffer, stutterBufferSize and
     // stutterBufferPosition only while holding windowDisplayLock, and copies what it needs.
+    // The copy reserves room first, so nothing is allocated while the lock is held.
     void copyWindowDisplayBuffer (std::vector<float>& destination);
     // The editor calls this with true when it opens and false when it closes; closing withdraws
     // the published stutter history, because blocks write it unlocked while no editor is open.
     void setVisualiserActive (bool shouldBeActive);
     void withdrawStutterHistory();
 
-    // The parameter state as valueTreeState.copyState() gives it, but with the "in_trig" value
-    // that blocks set without telling anyone (the live tree lags behind it). Use it for saving.
+    // The parameter state as valueTreeState.copyState() gives it, but with the momentary
+    // "in_trig" released (0) whatever holds it now. Use it for saving.
     juce::ValueTree copyParameterState();
 
 private:

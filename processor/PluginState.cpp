@@ -101,22 +101,21 @@ void VexaAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 
     for (int i = 0; i < numStepSlots; ++i)
     {
-        // Copied into a new object, so nothing is released while the lock is held.
-        const auto slot = [this, i]
+        // A reference only: the slot is read after the lock is let go.
+        const auto slot = StepSlots::share (stepSlots, stepSlotLock, i);
+
+        if (slot == nullptr || slot->presetName == PresetNames::emptyStepName)
         {
-            const juce::SpinLock::ScopedLockType lock (stepSlotLock);
-            return stepSlots[(size_t) i];
-        }();
-
-        steps->setAttribute ("s" + juce::String (i), slot.presetName);
-
-        if (slot.presetName == PresetNames::emptyStepName)
+            steps->setAttribute ("s" + juce::String (i), PresetNames::emptyStepName);
             continue;
+        }
+
+        steps->setAttribute ("s" + juce::String (i), slot->presetName);
 
         auto* step = new juce::XmlElement ("STEP");
         step->setAttribute ("index", i);
 
-        for (const auto& [laneId, cells] : slot.laneValues)
+        for (const auto& [laneId, cells] : slot->laneValues)
         {
             auto* lane = step->createNewChildElement ("LANE");
             lane->setAttribute ("id", laneId);

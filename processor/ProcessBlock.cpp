@@ -54,14 +54,12 @@ juce::ValueTree VexaAudioProcessor::copyParameterState()
 {
     auto copy = valueTreeState.copyState();
 
-    // Written into the copy only: setting the live tree would push the value back into the
-    // parameter and race a newer block write.
-    if (inTrigStateValue != nullptr)
-    {
-        auto inTrig = copy.getChildWithProperty ("id", "in_trig");
-        if (inTrig.isValid())
-            inTrig.setProperty ("value", inTrigStateValue->load(), nullptr);
-    }
+    // The trigger is momentary: a state or preset saved while a note, pad or press holds it
+    // must not fire a stutter when it is loaded. Written into the copy only: setting the live
+    // tree would push the value back into the parameter and race a newer block write.
+    auto inTrig = copy.getChildWithProperty ("id", "in_trig");
+    if (inTrig.isValid())
+        inTrig.setProperty ("value", 0.0, nullptr);
     return copy;
 }
 
@@ -220,9 +218,9 @@ void VexaAudioProcessor::publishDisplayData (EffectKernelState* effect) noexcept
     EffectKernel::getDataBuffer (effect, "window_display_buffer", samples, frames);
     if (samples != nullptr && frames > 0)
     {
-        // Sized at construction; never resized here.
-        const auto count = juce::jmin ((size_t) frames, windowDisplayBuffer.size());
-        for (size_t i = 0; i < count; ++i)
+        // Within the capacity reserved at construction: no allocation here.
+        windowDisplayBuffer.resize (juce::jmin ((size_t) frames, windowDisplayCapacity));
+        for (size_t i = 0; i < windowDisplayBuffer.size(); ++i)
             windowDisplayBuffer[i] = (float) samples[i];
     }
 }
@@ -230,8 +228,9 @@ void VexaAudioProcessor::publishDisplayData (EffectKernelState* effect) noexcept
 //==============================================================================
 void VexaAudioProcessor::copyWindowDisplayBuffer (std::vector<float>& destination)
 {
+    destination.reserve (windowDisplayCapacity);
     const juce::ScopedLock lock (windowDisplayLock);
-    destination = windowDisplayBuffer;
+    destination.assign (windowDisplayBuffer.begin(), windowDisplayBuffer.end());
 }
 
 void VexaAudioProcessor::setVisualiserActive (bool shouldBeActive)

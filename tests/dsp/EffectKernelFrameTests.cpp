@@ -70,7 +70,7 @@ TEST_F (EffectKernelFrame, BlockBoundariesDoNotChangeTheSignal)
     const auto render = [this] (int blockSize)
     {
         create (48000.0);
-        seedKernelNoiseState (99);
+        kernel->noise = KernelNoiseStream (99);
         set (P::tape_enable, 1.0);
         set (P::tape_mode, 0.0);
         set (P::ramp_down_ms, 40.0);

@@ -363,15 +363,15 @@ TEST (StutterKernel, StartDrawsReplayFromAReseededGenerator)
         k.set (P::stutter_filter_random, 0.5);
         k.run (100);
 
-        seedKernelNoiseState (seed);
+        k.state->noise = KernelNoiseStream (seed);
         k.set (P::in_trig, 1.0);
         k.step();
 
-        seedKernelNoiseState (seed);
-        const double pitch = semitonesToRatio (kernelNoise() * 7.0 + 1.0);
-        const double reverse = 0.5 > 0.5 * kernelNoise() + 0.5 ? 1.0 : 0.0;
-        const double type = std::floor (5.0 * (0.5 * kernelNoise() + 0.5));
-        const double cutoff = std::pow (0.5 * kernelNoise() + 0.5, 3.0) * 9800.0 + 200.0;
+        KernelNoiseStream noise (seed);
+        const double pitch = semitonesToRatio (noise.next() * 7.0 + 1.0);
+        const double reverse = 0.5 > noise.nextUnipolar() ? 1.0 : 0.0;
+        const double type = std::floor (5.0 * (noise.nextUnipolar()));
+        const double cutoff = std::pow (noise.nextUnipolar(), 3.0) * 9800.0 + 200.0;
 
         EXPECT_DOUBLE_EQ (k.state->stutter.pitchRatio, pitch);
         EXPECT_EQ (k.state->stutter.repeatReverse, reverse);
@@ -380,13 +380,14 @@ TEST (StutterKernel, StartDrawsReplayFromAReseededGenerator)
     }
 }
 
-TEST (StutterKernel, NaNAndHugeLaneValuesStillEndTheStutter)
+// Non-finite lane values take the parameters' reset values (huge finite ones are used as they
+// stand, and the processor holds its lanes to the panel's ranges).
+TEST (StutterKernel, NonFiniteLaneValuesStillEndTheStutter)
 {
     const char* lanes[] = { "pattern_length_ms", "pattern_interval_ms", "pattern_pitch_st", "pattern_vib_rate",
                             "pattern_vib_depth", "pattern_fm_rate", "pattern_fm_depth", "pattern_bend_target",
                             "pattern_bend_duration", "pattern_filt_cutoff", "pattern_filt_type", "pattern_distort" };
-    const double values[] = { nan, std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity(),
-                              1e308, -1e308 };
+    const double values[] = { nan, std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity() };
 
     for (const char* lane : lanes)
         for (double value : values)
@@ -406,6 +407,102 @@ TEST (StutterKernel, NaNAndHugeLaneValuesStillEndTheStutter)
             EXPECT_EQ (k.state->stutter.repeatActive, 0.0) << lane << " = " << value;
             EXPECT_TRUE (std::isfinite (k.out1)) << lane << " = " << value;
         }
+}
+
+// One pattern-mode stutter of 4 repeats over a sine, with the given lanes on top of a plain
+// pattern (20 ms repeats 5 ms apart); both outputs of every sample until the stutter is over.
+std::vector<double> renderPatternStutter (const std::vector<std::pair<const char*, double>>& laneValues)
+{
+    Kernel k;
+    k.left = [] (int64_t n) { return 0.8 * std::sin (n * 0.031); };
+    k.right = [] (int64_t n) { return 0.8 * std::sin (n * 0.017); };
+    k.set (P::stutter_pattern_mode, 1.0);
+    k.set (P::stutter_repeats, 4.0);
+    k.writeLane ("pattern_length_ms", std::vector<double> (16, 20.0));
+    k.writeLane ("pattern_interval_ms", std::vector<double> (16, 5.0));
+    k.writeLane ("pattern_filt_cutoff", std::vector<double> (16, 700.0));
+    k.writeLane ("pattern_filt_reso", std::vector<double> (16, 0.7));
+    for (const auto& [lane, value] : laneValues)
+        k.writeLane (lane, std::vector<double> (16, value));
+    k.run (3000);
+    k.set (P::in_trig, 1.0);
+
+    std::vector<double> rendered;
+    for (int i = 0; i < 20000 && (i == 0 || k.state->stutter.repeatActive != 0.0); ++i)
+    {
+        k.step();
+        rendered.push_back (k.out1);
+        rendered.push_back (k.out2);
+    }
+    return rendered;
+}
+
+TEST (StutterKernel, LaneFilterTypeSevenLeavesTheRepeatUnfiltered)
+{
+    const auto unfiltered = renderPatternStutter ({ { "pattern_filt_type", 0.0 } });
+    EXPECT_EQ (renderPatternStutter ({ { "pattern_filt_type", 7.0 } }), unfiltered);
+    EXPECT_EQ (renderPatternStutter ({ { "pattern_filt_type", 7.9 } }), unfiltered);
+
+    // The lane's filter does reach the repeats: every model changes them.
+    for (double type : { 1.0, 2.0, 3.0, 4.0, 5.0, 6.0 })
+        EXPECT_NE (renderPatternStutter ({ { "pattern_filt_type", type } }), unfiltered) << type;
+}
+
+TEST (StutterKernel, LaneDistortionTypesOutsideOneToThreeUseTheTanhCurve)
+{
+    const auto tanhCurve = renderPatternStutter ({ { "pattern_distort", 0.8 }, { "pattern_dist_type", 0.0 } });
+    EXPECT_NE (tanhCurve, renderPatternStutter ({ { "pattern_distort", 0.0 } }));
+
+    for (double type : { 4.0, -1.0, 0.5, 17.0 })
+        EXPECT_EQ (renderPatternStutter ({ { "pattern_distort", 0.8 }, { "pattern_dist_type", type } }), tanhCurve) << type;
+
+    for (double type : { 1.0, 2.0, 3.0 })
+        EXPECT_NE (renderPatternStutter ({ { "pattern_distort", 0.8 }, { "pattern_dist_type", type } }), tanhCurve) << type;
+}
+
+TEST (StutterKernel, LaneLengthZeroEndsEachRepeatOnItsFirstSoundingSample)
+{
+    Kernel k;
+    k.set (P::stutter_pattern_mode, 1.0);
+    k.set (P::stutter_repeats, 4.0);
+    k.writeLane ("pattern_length_ms", std::vector<double> (16, 0.0));
+    k.writeLane ("pattern_interval_ms", std::vector<double> (16, 1.0));   // 48 samples
+    k.run (100);
+    k.set (P::in_trig, 1.0);
+
+    // The trigger sample opens the 50 ms gap; then each repeat sounds one sample and the
+    // next waits its 48-sample interval.
+    std::vector<int64_t> repeatStarts;
+    double index = -1.0;
+    int64_t samples = 0;
+    for (; samples < 10000; ++samples)
+    {
+        k.step();
+        if (k.state->stutter.repeatActive == 0.0)
+            break;
+        if (k.state->stutter.repeatIndex != index)
+        {
+            index = k.state->stutter.repeatIndex;
+            repeatStarts.push_back (samples);
+        }
+        EXPECT_EQ (k.state->stutter.repeatLength, 0.0);
+    }
+
+    ASSERT_EQ (repeatStarts.size(), 4u);
+    EXPECT_EQ (repeatStarts[0], 0);
+    EXPECT_EQ (repeatStarts[1], 2400);
+    EXPECT_EQ (repeatStarts[2], 2400 + 49);
+    EXPECT_EQ (repeatStarts[3], 2400 + 2 * 49);
+    EXPECT_EQ (samples, 2400 + 3 * 49);
+}
+
+// A NaN in a lane takes the reset value of the lane's parameter.
+TEST (StutterKernel, NaNLanesRenderLikeTheParametersResetValues)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    EXPECT_EQ (renderPatternStutter ({ { "pattern_filt_type", nan }, { "pattern_dist_type", nan }, { "pattern_pitch_st", nan } }),
+               renderPatternStutter ({ { "pattern_filt_type", 0.0 }, { "pattern_dist_type", 0.0 }, { "pattern_pitch_st", 0.0 } }));
+    EXPECT_EQ (renderPatternStutter ({ { "pattern_length_ms", nan } }), renderPatternStutter ({ { "pattern_length_ms", 100.0 } }));
 }
 
 TEST (StutterKernel, SwitchingTheStutterOffLetsARunningStutterFinish)

@@ -17,7 +17,10 @@ namespace
 {
 const double nan = std::numeric_limits<double>::quiet_NaN();
 
-double u() { return 0.5 * kernelNoise() + 0.5; }
+// The stream the scheduler under test draws from; the expectations redraw it from the same seed.
+KernelNoiseStream testNoise { 2000000 };
+
+double u() { return testNoise.nextUnipolar(); }
 
 // Sixteen-frame lanes as the kernel holds them.
 struct Lanes
@@ -71,7 +74,7 @@ struct Simulator
     bool step (double inTrig = 0.0)
     {
         settings.inTrig = inTrig;
-        if (scheduler.triggerStep (settings, stutterClock, lanes.reader, history, laneTarget, jumpPlaying))
+        if (scheduler.triggerStep (settings, testNoise, stutterClock, lanes.reader, history, laneTarget, jumpPlaying))
         {
             voice.startStutter();
             ++svfZeroings;
@@ -97,7 +100,7 @@ struct Simulator
 
         scheduler.repeatPos += voice.playbackRate (m, scheduler.repeatPos, scheduler.repeatLength, settings.sampleRate);
         if (scheduler.repeatPos >= scheduler.repeatLength)
-            if (scheduler.endRepeat (settings, lanes.reader, history, laneTarget))
+            if (scheduler.endRepeat (settings, testNoise, lanes.reader, history, laneTarget))
                 ++svfZeroings;
         return true;
     }
@@ -129,7 +132,7 @@ TEST (StutterTrigger, ManualModeFiresOnRisingEdgesAboveOneHalf)
     {
         settings.inTrig = inTrig[i];
         double clock = 0.0;
-        if (s.evaluateTrigger (settings, clock))
+        if (s.evaluateTrigger (settings, testNoise, clock))
             fired.push_back ((int) i);
     }
     EXPECT_EQ (fired, std::vector<int> ({ 1, 4, 6, 8 }));   // after a NaN the next rise is not an edge
@@ -158,14 +161,14 @@ TEST (StutterTrigger, FreeModeDrawsOnceEverySampleAndFiresBelowTheDensityChance)
     settings.sampleRate = 100.0;
     settings.densityPerMin = 60.0;   // 1 per second: a chance of 0.01 per sample
 
-    seedKernelNoiseState (77);
+    testNoise = KernelNoiseStream (77);
     StutterScheduler s;
     double clock = 0.0;
     std::vector<bool> got;
     for (int i = 0; i < 3000; ++i)
-        got.push_back (s.evaluateTrigger (settings, clock));
+        got.push_back (s.evaluateTrigger (settings, testNoise, clock));
 
-    seedKernelNoiseState (77);
+    testNoise = KernelNoiseStream (77);
     int fired = 0;
     for (int i = 0; i < 3000; ++i)
     {
@@ -177,13 +180,13 @@ TEST (StutterTrigger, FreeModeDrawsOnceEverySampleAndFiresBelowTheDensityChance)
 
     // Without a sample rate nothing fires, but the draw is still made.
     settings.sampleRate = 0.0;
-    seedKernelNoiseState (5);
-    EXPECT_FALSE (s.evaluateTrigger (settings, clock));
+    testNoise = KernelNoiseStream (5);
+    EXPECT_FALSE (s.evaluateTrigger (settings, testNoise, clock));
     EXPECT_EQ (clock, 0.0);   // the free mode leaves the synced clock alone
-    const double next = kernelNoise();
-    seedKernelNoiseState (5);
-    kernelNoise();
-    EXPECT_EQ (kernelNoise(), next);
+    const double next = testNoise.next();
+    testNoise = KernelNoiseStream (5);
+    testNoise.next();
+    EXPECT_EQ (testNoise.next(), next);
 }
 
 // 120 bpm, "1/4": 2 triggers a second. The early test fires 50 ms before each wrap and the
@@ -247,7 +250,7 @@ TEST (StutterTrigger, TheEarlyTestNeverFiresAtTwentyTriggersASecondOrMore)
     settings.stutterRate = 24.0;
     double clock = 0.0;
     for (int i = 0; i < 48000; ++i)
-        ASSERT_FALSE (s.evaluateTrigger (settings, clock));
+        ASSERT_FALSE (s.evaluateTrigger (settings, testNoise, clock));
 }
 
 TEST (StutterStart, StartOutsidePatternModeTakesItsDrawsInOrder)
@@ -275,15 +278,15 @@ TEST (StutterStart, StartOutsidePatternModeTakesItsDrawsInOrder)
         s.wfBias = 0.3;
         sim.history = { 5000.0, 9000.0, 1440000 };
 
-        seedKernelNoiseState (1234);
-        sim.scheduler.start (s, sim.lanes.reader, sim.history, sim.laneTarget);
+        testNoise = KernelNoiseStream (1234);
+        sim.scheduler.start (s, testNoise, sim.lanes.reader, sim.history, sim.laneTarget);
         const auto& got = sim.scheduler;
 
-        seedKernelNoiseState (1234);
+        testNoise = KernelNoiseStream (1234);
         double source = 0.0;
         if (c.secondSource > 0.5)
             source = c.rerand == 0 ? 1.0 : (0.4 > u() ? 1.0 : 0.0);
-        double r = c.pitchMode == 1 ? u() * 7.0 : c.pitchMode == 2 ? -u() * 7.0 : kernelNoise() * 7.0;
+        double r = c.pitchMode == 1 ? u() * 7.0 : c.pitchMode == 2 ? -u() * 7.0 : testNoise.next() * 7.0;
         const double reverse = 0.5 > u() ? 1.0 : 0.0;
         double type = 2.0, cutoff = 3000.0, reso = 0.2, vowel = 0.9;
         if (c.filterRandom > 0.0)
@@ -297,7 +300,7 @@ TEST (StutterStart, StartOutsidePatternModeTakesItsDrawsInOrder)
             reso += (dr - reso) * c.filterRandom;
             vowel += (dv - vowel) * c.filterRandom;
         }
-        const double after = kernelNoise();
+        const double after = testNoise.next();
 
         SCOPED_TRACE (testing::Message() << "pitch mode " << c.pitchMode << " rerand " << c.rerand);
         EXPECT_EQ (got.repeatUsesSecondSource, source);
@@ -317,9 +320,9 @@ TEST (StutterStart, StartOutsidePatternModeTakesItsDrawsInOrder)
         EXPECT_DOUBLE_EQ (got.repeatStart, end - 4800.0);
 
         // Exactly those draws were made.
-        seedKernelNoiseState (1234);
-        sim.scheduler.start (s, sim.lanes.reader, sim.history, sim.laneTarget);
-        EXPECT_EQ (kernelNoise(), after);
+        testNoise = KernelNoiseStream (1234);
+        sim.scheduler.start (s, testNoise, sim.lanes.reader, sim.history, sim.laneTarget);
+        EXPECT_EQ (testNoise.next(), after);
     }
 }
 
@@ -327,7 +330,7 @@ TEST (StutterStart, TheSegmentWrapsIntoTheHistory)
 {
     Simulator sim (48000.0);
     sim.history = { 100.0, 0.0, 1440000 };
-    sim.scheduler.start (sim.settings, sim.lanes.reader, sim.history, sim.laneTarget);
+    sim.scheduler.start (sim.settings, testNoise, sim.lanes.reader, sim.history, sim.laneTarget);
     EXPECT_DOUBLE_EQ (sim.scheduler.repeatStart, 1440000.0 + 100.0 - 4800.0);
 }
 
@@ -466,7 +469,7 @@ TEST (StutterRedraw, EveryModeDrawsInItsDocumentedOrder)
                     s.repeatIntervalMs = 10.0;
 
                     auto& st = sim.scheduler;
-                    st.start (s, sim.lanes.reader, sim.history, sim.laneTarget);
+                    st.start (s, testNoise, sim.lanes.reader, sim.history, sim.laneTarget);
                     // A recognisable "current value" for every group.
                     st.repeatUsesSecondSource = 1.0;
                     st.pitchRatio = 0.77;
@@ -481,15 +484,15 @@ TEST (StutterRedraw, EveryModeDrawsInItsDocumentedOrder)
                     st.repeatPos = st.repeatLength;
                     StutterScheduler expected = st;
 
-                    seedKernelNoiseState (seed);
-                    const bool zeroed = st.endRepeat (s, sim.lanes.reader, sim.history, sim.laneTarget);
-                    const double nextAfterRun = kernelNoise();
+                    testNoise = KernelNoiseStream (seed);
+                    const bool zeroed = st.endRepeat (s, testNoise, sim.lanes.reader, sim.history, sim.laneTarget);
+                    const double nextAfterRun = testNoise.next();
 
-                    seedKernelNoiseState (seed);
+                    testNoise = KernelNoiseStream (seed);
                     bool expectZeroed = false;
                     auto pitch = [&]
                     {
-                        const double r = s.pitchRandMode == 1 ? u() * 5.0 : s.pitchRandMode == 2 ? -u() * 5.0 : kernelNoise() * 5.0;
+                        const double r = s.pitchRandMode == 1 ? u() * 5.0 : s.pitchRandMode == 2 ? -u() * 5.0 : testNoise.next() * 5.0;
                         return semitonesToRatio (r - 3.0);
                     };
                     auto filterDraws = [&] (double type, double cutoff, double reso, double vowel)
@@ -582,7 +585,7 @@ TEST (StutterRedraw, EveryModeDrawsInItsDocumentedOrder)
 
                     SCOPED_TRACE (testing::Message() << "mode " << mode << " filter random " << filterRandom
                                                      << " second source " << secondSource << " seed " << seed);
-                    ASSERT_EQ (kernelNoise(), nextAfterRun);
+                    ASSERT_EQ (testNoise.next(), nextAfterRun);
                     ASSERT_EQ (zeroed, expectZeroed);
                     ASSERT_EQ (st.repeatUsesSecondSource, expected.repeatUsesSecondSource);
                     ASSERT_DOUBLE_EQ (st.pitchRatio, expected.pitchRatio);
@@ -609,14 +612,14 @@ TEST (StutterRedraw, ModeTwoCoinsSplitIntoThirds)
     s.pitchFixed = 5.0;
     s.pitchRandomRange = 12.0;
     s.repeats = 16.0;
-    seedKernelNoiseState (2024);
+    testNoise = KernelNoiseStream (2024);
 
     int kept = 0, fixed = 0, drawn = 0;
     for (int i = 0; i < 6000; ++i)
     {
-        sim.scheduler.start (s, sim.lanes.reader, sim.history, sim.laneTarget);
+        sim.scheduler.start (s, testNoise, sim.lanes.reader, sim.history, sim.laneTarget);
         sim.scheduler.pitchRatio = 0.5;
-        sim.scheduler.endRepeat (s, sim.lanes.reader, sim.history, sim.laneTarget);
+        sim.scheduler.endRepeat (s, testNoise, sim.lanes.reader, sim.history, sim.laneTarget);
         const double p = sim.scheduler.pitchRatio;
         if (p == 0.5) ++kept;
         else if (p == semitonesToRatio (5.0)) ++fixed;
@@ -719,15 +722,15 @@ TEST (StutterPattern, EachRepeatTakesItsFrameOfTheLanes)
     sim.lanes.fill (KernelLane::wfBias, { 0.1, 0.2, 0.3, 0.4 });
     sim.lanes.fill (KernelLane::pan, { -1, 0.5, 1, 0 });
 
-    seedKernelNoiseState (3);
+    testNoise = KernelNoiseStream (3);
     const std::vector<int> runs = sim.runTriggeredStutter();
     // Each repeat's interval is the one of the repeat that follows: 0 joins repeats 1 and 2.
     EXPECT_EQ (runs, std::vector<int> ({ -50, 10, -5, 20 + 30, -7, 40 }));
 
     // No draws in pattern mode.
-    const double next = kernelNoise();
-    seedKernelNoiseState (3);
-    EXPECT_EQ (kernelNoise(), next);
+    const double next = testNoise.next();
+    testNoise = KernelNoiseStream (3);
+    EXPECT_EQ (testNoise.next(), next);
 }
 
 TEST (StutterPattern, RepeatValuesAndTargetsFollowTheLaneFrames)
@@ -784,39 +787,46 @@ TEST (StutterPattern, RepeatValuesAndTargetsFollowTheLaneFrames)
     }
 }
 
-TEST (StutterPattern, LaneReadsAreHeldToTheParameterRangeAndBadValuesTakeTheDefault)
+TEST (StutterPattern, LaneReadsAreUsedAsTheyStandAndNonFiniteValuesTakeTheDefault)
 {
     Lanes lanes;
-    lanes.fill (KernelLane::lengthMs, { 5, 100, 1e308, nan, -std::numeric_limits<double>::infinity(), 3000.5 });
-    const std::vector<double> expected = { 10, 100, 3000, 100, 100, 3000 };
+    lanes.fill (KernelLane::lengthMs, { 5, 100, 1e308, nan, -std::numeric_limits<double>::infinity(), 3000.5, 0 });
+    const std::vector<double> expected = { 5, 100, 1e308, 100, 100, 3000.5, 0 };
     for (size_t i = 0; i < expected.size(); ++i)
         EXPECT_EQ (lanes.reader.read (KernelLane::lengthMs, (double) i), expected[i]) << i;
 
     lanes.fill (KernelLane::pitchSt, { -1e308, 1e308, 7 });
-    EXPECT_EQ (lanes.reader.read (KernelLane::pitchSt, 0), -12.0);
-    EXPECT_EQ (lanes.reader.read (KernelLane::pitchSt, 1), 12.0);
+    EXPECT_EQ (lanes.reader.read (KernelLane::pitchSt, 0), -1e308);
+    EXPECT_EQ (lanes.reader.read (KernelLane::pitchSt, 1), 1e308);
     EXPECT_EQ (lanes.reader.read (KernelLane::pitchSt, 2), 7.0);
 
-    // Frames are held to the lane; a channel outside it reads 0 (then held to the range).
+    lanes.fill (KernelLane::filtType, { 7, -1, 6.5 });
+    EXPECT_EQ (lanes.reader.read (KernelLane::filtType, 0), 7.0);
+    EXPECT_EQ (lanes.reader.read (KernelLane::filtType, 1), -1.0);
+    EXPECT_EQ (lanes.reader.read (KernelLane::filtType, 2), 6.5);
+
+    // Frames are held to the lane; a channel outside it reads 0.
     lanes.fill (KernelLane::filtCutoff, std::vector<double> (16, 1000.0));
     lanes.buffers[(int) KernelLane::filtCutoff].writeFrame (15, 0, 4321.0);
     EXPECT_EQ (lanes.reader.read (KernelLane::filtCutoff, 40.0), 4321.0);
     EXPECT_EQ (lanes.reader.read (KernelLane::filtCutoff, -3.0), 1000.0);
     EXPECT_EQ (lanes.reader.read (KernelLane::filtCutoff, nan), 1000.0);
     lanes.reader.channel = 1.0;
-    EXPECT_EQ (lanes.reader.read (KernelLane::filtCutoff, 2.0), 20.0);
+    EXPECT_EQ (lanes.reader.read (KernelLane::filtCutoff, 2.0), 0.0);
     EXPECT_EQ (lanes.reader.read (KernelLane::pan, 2.0), 0.0);
 
-    // Every lane's limits hold its own default.
+    // Every lane takes the reset value of its own parameter.
+    lanes.reader.channel = 0.0;
+    EXPECT_EQ (patternLaneSource (KernelLane::lengthMs).defaultValue, 100.0);
     for (int i = 0; i < patternLaneCount; ++i)
     {
-        const auto& l = patternLaneLimits ((KernelLane) i);
-        EXPECT_LE (l.minimum, l.defaultValue) << l.bufferName;
-        EXPECT_GE (l.maximum, l.defaultValue) << l.bufferName;
+        const auto source = patternLaneSource ((KernelLane) i);
+        lanes.fill ((KernelLane) i, { nan });
+        EXPECT_EQ (lanes.reader.read ((KernelLane) i, 0.0), source.defaultValue) << source.bufferName;
     }
 }
 
-// The panel writes 0 Hz into a rate lane for "no modulation"; it must not become 0.1 Hz.
+// The panel writes 0 Hz into a rate lane for "no modulation".
 TEST (StutterPattern, RateLanesAtZeroHertzStayAtZero)
 {
     Lanes lanes;
@@ -824,17 +834,14 @@ TEST (StutterPattern, RateLanesAtZeroHertzStayAtZero)
     {
         lanes.fill (lane, std::vector<double> (16, 0.0));
         EXPECT_EQ (lanes.reader.read (lane, 3.0), 0.0);
-        lanes.fill (lane, std::vector<double> (16, -5.0));
-        EXPECT_EQ (lanes.reader.read (lane, 3.0), 0.0);
-        EXPECT_EQ (patternLaneLimits (lane).minimum, 0.0);
     }
 }
 
-// A NaN or huge value in any lane still lets every stutter end.
-TEST (StutterPattern, NaNAndHugeLaneValuesStillEndTheStutter)
+// A non-finite value in any lane takes the reset value, so every stutter still ends. (Huge
+// finite values are used as they stand: a pitch of 1e308 semitones stops the play head.)
+TEST (StutterPattern, NonFiniteLaneValuesStillEndTheStutter)
 {
-    const double values[] = { nan, std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity(),
-                              1e308, -1e308, 0.0 };
+    const double values[] = { nan, std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity(), 0.0 };
 
     for (int lane = 0; lane < patternLaneCount; ++lane)
         for (double value : values)
@@ -854,7 +861,7 @@ TEST (StutterPattern, NaNAndHugeLaneValuesStillEndTheStutter)
                 sim.step (1.0);
                 ++samples;
             }
-            EXPECT_EQ (sim.scheduler.repeatActive, 0.0) << patternLaneLimits ((KernelLane) lane).bufferName << " = " << value;
+            EXPECT_EQ (sim.scheduler.repeatActive, 0.0) << patternLaneSource ((KernelLane) lane).bufferName << " = " << value;
             // 16 repeats of at most 3 s each, with intervals of at most 1 s, at 1 kHz.
             EXPECT_LE (samples, 16 * 4000 + 100);
         }
@@ -880,7 +887,7 @@ TEST (StutterPattern, PatternLengthsAreHeldToTheHistoryLikeTheStutterLength)
     EXPECT_EQ (sim.scheduler.repeatLength, longest);
     EXPECT_EQ (sim.scheduler.repeatStart, headAtTrigger - longest + 1440000.0);
 
-    sim.scheduler.endRepeat (sim.settings, sim.lanes.reader, sim.history, sim.laneTarget);
+    sim.scheduler.endRepeat (sim.settings, testNoise, sim.lanes.reader, sim.history, sim.laneTarget);
     ASSERT_EQ (sim.scheduler.repeatActive, 1.0);
     EXPECT_EQ (sim.scheduler.repeatLength, longest);
     EXPECT_EQ (sim.scheduler.repeatStart, sim.history.playHead - longest + 1440000.0);

@@ -363,7 +363,7 @@ TEST_F (JumpEngineTest, ReversePlaysTheHistoryBackwardsFromTheMomentItIsSwitched
 
 TEST (JumpEngineUnit, JumpsLandBetweenTwoRowsAndTheWholeHistoryBehindTheWriteHead)
 {
-    seedKernelNoiseState (7);
+    KernelNoiseStream noise (7);
     JumpEngine::Settings settings;
     settings.enable = 1.0;
     settings.syncMode = 1.0;
@@ -375,7 +375,7 @@ TEST (JumpEngineUnit, JumpsLandBetweenTwoRowsAndTheWholeHistoryBehindTheWriteHea
         for (int i = 0; i < 2000; ++i)
         {
             JumpEngine jump;
-            jump.step (settings, true, 5.0, 0.0, frames, 1.0, 48000.0);
+            jump.step (settings, noise, true, 5.0, 0.0, frames, 1.0, 48000.0);
             lowest = std::min (lowest, -jump.jumpPos);
             highest = std::max (highest, -jump.jumpPos);
         }

@@ -3,6 +3,7 @@
 #include "BlockTestSupport.h"
 #include <cstdlib>
 #include <new>
+#include <thread>
 
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
  #define VEXA_COUNT_ALLOCATIONS 0   // the sanitizers own the allocator
@@ -21,19 +22,45 @@ std::atomic<long> allocations { 0 };
 std::atomic<long> releases { 0 };
 thread_local bool counting = false;
 
-// When set, every release made while this lock is held is counted (single-threaded tests).
+// When set, every allocation and release made while this lock is held is counted.
 std::atomic<juce::SpinLock*> watchedLock { nullptr };
 std::atomic<long> releasesUnderWatchedLock { 0 };
+std::atomic<long> allocationsUnderWatchedLock { 0 };
+
+// A second thread that takes the watched lock makes this odd before it asks for the lock and
+// even again after it let go. A failed try while the count stayed even throughout means the
+// lock was held by the thread using the heap, not by the second thread.
+std::atomic<long> rivalHoldCount { 0 };
+
+bool heapUseUnderWatchedLock() noexcept
+{
+    auto* lock = watchedLock.load();
+    if (lock == nullptr)
+        return false;
+
+    const auto before = rivalHoldCount.load();
+    if ((before & 1) != 0)
+        return false;   // cannot tell whose hold it is
+
+    if (lock->tryEnter())
+    {
+        lock->exit();
+        return false;
+    }
+
+    return rivalHoldCount.load() == before;
+}
 
 void noteRelease() noexcept
 {
-    if (auto* lock = watchedLock.load())
-    {
-        if (lock->tryEnter())
-            lock->exit();
-        else
-            ++releasesUnderWatchedLock;
-    }
+    if (heapUseUnderWatchedLock())
+        ++releasesUnderWatchedLock;
+}
+
+void noteAllocation() noexcept
+{
+    if (heapUseUnderWatchedLock())
+        ++allocationsUnderWatchedLock;
 }
 
 struct ScopedCount
@@ -60,6 +87,7 @@ extern "C" void* malloc (size_t size)
 {
     if (counting)
         ++allocations;
+    noteAllocation();
     return __libc_malloc (size);
 }
 
@@ -67,6 +95,7 @@ extern "C" void* calloc (size_t count, size_t size)
 {
     if (counting)
         ++allocations;
+    noteAllocation();
     return __libc_calloc (count, size);
 }
 
@@ -74,6 +103,7 @@ extern "C" void* realloc (void* block, size_t size)
 {
     if (counting)
         ++allocations;
+    noteAllocation();
     return __libc_realloc (block, size);
 }
 
@@ -92,6 +122,7 @@ void* allocate (std::size_t size, std::size_t alignment = 0) noexcept
 {
     if (counting)
         ++allocations;
+    noteAllocation();
     if (size == 0)
         size = 1;
     return alignment > alignof (std::max_align_t) ? __libc_memalign (alignment, size) : __libc_malloc (size);
@@ -261,5 +292,73 @@ TEST (AllocationCounting, SavingAndRestoringTheStateReleaseNothingWhileHoldingTh
     p.setStateInformation (state.getData(), (int) state.getSize());
     watchedLock = nullptr;
 
+    EXPECT_EQ (releasesUnderWatchedLock.load(), 0);
+}
+
+// The audio thread takes stepSlotLock every block. Saving the state while it does must only
+// take references under the lock: no allocation and no release while the saver holds it.
+TEST (AllocationCounting, SavingTheStateWhileAnotherThreadTakesTheStepSlotLockUsesNoHeapInsideIt)
+{
+#if ! VEXA_COUNT_ALLOCATIONS
+    GTEST_SKIP() << "sanitizer build";
+#endif
+    VexaAudioProcessor p;
+    StepSlotLaneValues values;
+    for (const auto* lane : { "pitch", "cutoff", "size", "pan", "q" })
+        values[lane].fill (2.0f);
+    for (int s = 0; s < 16; ++s)
+        assignStep (p, s, "Step " + juce::String (s), values);
+
+    {
+        // The hook itself: an allocation the saver makes under the lock is seen.
+        watchedLock = &p.stepSlotLock;
+        allocationsUnderWatchedLock = 0;
+        int* block = nullptr;
+        {
+            const juce::SpinLock::ScopedLockType hold (p.stepSlotLock);
+            block = new int (1);
+        }
+        delete block;
+        watchedLock = nullptr;
+        ASSERT_EQ (allocationsUnderWatchedLock.load(), 1);
+    }
+
+    std::atomic<bool> done { false };
+    std::atomic<long> rivalHolds { 0 };
+    std::thread rival ([&]
+    {
+        while (! done.load())
+        {
+            ++rivalHoldCount;
+            {
+                const juce::SpinLock::ScopedLockType hold (p.stepSlotLock);
+                ++rivalHolds;
+                for (volatile int i = 0; i < 2000; i = i + 1) {}
+            }
+            ++rivalHoldCount;
+            std::this_thread::yield();
+        }
+    });
+
+    allocationsUnderWatchedLock = 0;
+    releasesUnderWatchedLock = 0;
+    watchedLock = &p.stepSlotLock;
+
+    juce::MemoryBlock state;
+    for (int round = 0; round < 40; ++round)
+    {
+        state.reset();
+        p.getStateInformation (state);
+        StepSlots::setPresetName (p.stepSlots, p.stepSlotLock, round % 16, "Renamed");
+        assignStep (p, (round + 5) % 16, "Step", values);
+    }
+
+    watchedLock = nullptr;
+    done = true;
+    rival.join();
+
+    EXPECT_GT (rivalHolds.load(), 0);
+    EXPECT_GT (state.getSize(), 0u);
+    EXPECT_EQ (allocationsUnderWatchedLock.load(), 0);
     EXPECT_EQ (releasesUnderWatchedLock.load(), 0);
 }

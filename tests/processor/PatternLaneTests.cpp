@@ -177,14 +177,14 @@ TEST (StepSlots, StartEmptyAndIgnoreOutOfRangeSteps)
     {
         EXPECT_TRUE (StepSlots::isEmpty (slots, lock, step));
         EXPECT_EQ (StepSlots::getPresetName (slots, lock, step), "Empty");
-        EXPECT_TRUE (slots[(size_t) step].laneValues.empty());
+        EXPECT_TRUE (StepSlots::copy (slots, lock, step).laneValues.empty());
     }
     StepSlots::setPresetName (slots, lock, 16, "Groove");
     StepSlots::assign (slots, lock, -1, "Groove", {});
     EXPECT_TRUE (StepSlots::isEmpty (slots, lock, 16));
     EXPECT_TRUE (StepSlots::isEmpty (slots, lock, -1));
-    for (auto& slot : slots)
-        EXPECT_EQ (slot.presetName, "Empty");
+    for (int step = 0; step < 16; ++step)
+        EXPECT_EQ (StepSlots::copy (slots, lock, step).presetName, "Empty");
 }
 
 TEST (StepSlots, AssignReplacesNameAndLanesAndRenameKeepsLanes)
@@ -196,11 +196,15 @@ TEST (StepSlots, AssignReplacesNameAndLanesAndRenameKeepsLanes)
     StepSlots::assign (slots, lock, 4, "Groove", values);
     EXPECT_FALSE (StepSlots::isEmpty (slots, lock, 4));
     EXPECT_EQ (StepSlots::getPresetName (slots, lock, 4), "Groove");
-    EXPECT_EQ (slots[4].laneValues, values);
+    EXPECT_EQ (StepSlots::copy (slots, lock, 4).laneValues, values);
 
+    // A reader's reference keeps what it took; the change swaps in a new slot.
+    const auto taken = StepSlots::share (slots, lock, 4);
     StepSlots::setPresetName (slots, lock, 4, "Empty");
+    EXPECT_EQ (taken->presetName, "Groove");
+    EXPECT_EQ (taken->laneValues, values);
     EXPECT_TRUE (StepSlots::isEmpty (slots, lock, 4));
-    EXPECT_EQ (slots[4].laneValues, values);
+    EXPECT_EQ (StepSlots::copy (slots, lock, 4).laneValues, values);
     ASSERT_TRUE (lock.tryEnter());   // every access let the lock go
     lock.exit();
 }
@@ -232,7 +236,7 @@ TEST (StepSlots, ApplyWritesRowZeroOfNamedLanesOnlyAndMarksThemDirty)
     EXPECT_EQ (getPatternLaneValue (lanes, "pan", 0, 0), 0.5f);
     EXPECT_EQ (countDirty (lanes), 2);
     EXPECT_EQ (StepSlots::getPresetName (slots, lock, 7), "Groove");   // the slot itself unchanged
-    EXPECT_EQ (slots[7].laneValues, values);
+    EXPECT_EQ (StepSlots::copy (slots, lock, 7).laneValues, values);
 
     clearDirtyFlags (lanes);
     StepSlots::applyToLanes (slots, lock, 3, lanes);   // an empty slot names no lane

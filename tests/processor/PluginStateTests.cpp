@@ -1,6 +1,7 @@
 // Saving and restoring a whole instance through getStateInformation / setStateInformation.
 #include <gtest/gtest.h>
 #include "StateTestFixtures.h"
+#include "BlockTestSupport.h"
 
 #include <clocale>
 #include <locale>
@@ -48,7 +49,8 @@ TEST_F (PluginState, FullStateRoundTripsIntoANewInstanceAndSavesAgainIdentically
 
     for (auto* param : a.getParameters())
         if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (param))
-            EXPECT_EQ (parameterValue (b, ranged->paramID), parameterValue (a, ranged->paramID)) << ranged->paramID;
+            EXPECT_EQ (parameterValue (b, ranged->paramID),
+                       ranged->paramID == "in_trig" ? 0.0f : parameterValue (a, ranged->paramID)) << ranged->paramID;   // momentary: never restored held
 
     for (int step = 0; step < 16; ++step)
     {
@@ -405,3 +407,95 @@ TEST_F (PluginState, AnOffGridValueIsSavedAgainAsTheValueTheParameterReallyTook)
     restore (b, saved);
     EXPECT_EQ (stateOf (b), saved);
 }
+
+//==============================================================================
+// The trigger is momentary: whatever held it when the state was saved, a loaded session
+// starts with it released, and the next press fires at once.
+namespace
+{
+// A prepared instance in manual trigger mode.
+void prepareManualTrigger (VexaAudioProcessor& p)
+{
+    blocktest::prepare (p, 48000, 512);
+    blocktest::setParameter (p, "stutter_enable", 1.0f);
+    blocktest::setParameter (p, "stutter_trigger_source", 1.0f);
+}
+
+void runBlock (VexaAudioProcessor& p, const juce::MidiBuffer& midi = {})
+{
+    juce::AudioBuffer<float> buffer (2, 512);
+    blocktest::fillSignal (buffer, 0, 48000);
+    p.processBlock (buffer, const_cast<juce::MidiBuffer&> (midi));
+}
+
+const auto notePress = [] { return blocktest::midiOf ({ juce::MidiMessage::noteOn (1, 49, (juce::uint8) 100) }); };
+
+// Restored, one block later: the trigger is off and no stutter was started by loading; a
+// press then starts one in its block.
+void expectReleasedAndReadyToFire (VexaAudioProcessor& restored)
+{
+    runBlock (restored);
+    EXPECT_EQ (parameterValue (restored, "in_trig"), 0.0f);
+    EXPECT_EQ (blocktest::kernel (restored).in_trig, 0.0);
+    EXPECT_EQ (blocktest::kernel (restored).stutter.repeatActive, 0.0);
+
+    runBlock (restored, notePress());
+    EXPECT_EQ (blocktest::kernel (restored).stutter.repeatActive, 1.0);
+}
+}
+
+TEST_F (PluginState, AStateSavedWhileAMidiNoteHoldsTheTriggerRestoresWithItReleased)
+{
+    VexaAudioProcessor a;
+    prepareManualTrigger (a);
+    runBlock (a, notePress());
+    ASSERT_EQ (blocktest::kernel (a).in_trig, 1.0);
+
+    auto saved = stateOf (a);
+    auto xml = stateXmlOf (a);
+    bool found = false;
+    for (auto* param : xml->getChildWithTagNameIterator ("PARAM"))
+        if (param->getStringAttribute ("id") == "in_trig")
+        {
+            found = true;
+            EXPECT_EQ (param->getDoubleAttribute ("value", -1.0), 0.0);
+        }
+    EXPECT_TRUE (found);
+    EXPECT_EQ (blocktest::kernel (a).in_trig, 1.0);   // saving leaves the held trigger alone
+
+    VexaAudioProcessor b;
+    prepareManualTrigger (b);
+    restore (b, saved);
+    expectReleasedAndReadyToFire (b);
+}
+
+TEST_F (PluginState, AnOlderStateCarryingTheTriggerHeldRestoresWithItReleased)
+{
+    VexaAudioProcessor a;
+    prepareManualTrigger (a);
+    auto text = stateXmlOf (a)->toString();
+    const auto held = text.replace ("id=\"in_trig\" value=\"0.0\"", "id=\"in_trig\" value=\"1.0\"");
+    ASSERT_NE (held, text);
+
+    VexaAudioProcessor b;
+    prepareManualTrigger (b);
+    runBlock (b);
+    restore (b, wrap (held));
+    expectReleasedAndReadyToFire (b);
+}
+
+TEST_F (PluginState, AGlobalPresetSavedWhileThePadTriggerIsHeldLoadsWithItReleased)
+{
+    VexaAudioProcessor a;
+    prepareManualTrigger (a);
+    runBlock (a, notePress());
+    ASSERT_EQ (blocktest::kernel (a).in_trig, 1.0);
+    ASSERT_TRUE (a.getPresetManager().savePreset ("Held"));
+    EXPECT_FALSE (presetsFolder().getChildFile ("Held.xml").loadFileAsString().contains ("id=\"in_trig\" value=\"1"));
+
+    VexaAudioProcessor b;
+    prepareManualTrigger (b);
+    ASSERT_TRUE (b.getPresetManager().loadPreset ("Held"));
+    expectReleasedAndReadyToFire (b);
+}
+

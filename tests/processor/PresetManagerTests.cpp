@@ -48,7 +48,8 @@ TEST_F (PresetStore, GlobalPresetRoundTripsIntoANewInstanceAndSavesAgainByteForB
 
     for (auto* param : a.getParameters())
         if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (param))
-            EXPECT_EQ (parameterValue (b, ranged->paramID), parameterValue (a, ranged->paramID)) << ranged->paramID;
+            EXPECT_EQ (parameterValue (b, ranged->paramID),
+                       ranged->paramID == "in_trig" ? 0.0f : parameterValue (a, ranged->paramID)) << ranged->paramID;   // momentary: never restored held
 
     for (int slot = 0; slot < 16; ++slot)
     {

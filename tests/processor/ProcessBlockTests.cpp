@@ -25,11 +25,13 @@ struct CountingListener : juce::AudioProcessorValueTreeState::Listener
 };
 
 // Runs blocks of the test signal through a processor prepared at (rate, block), with the
-// kernel noise seeded so two runs can be compared.
+// kernel noise seeded so two runs can be compared: a kernel takes its noise stream when it is
+// created, so the processor prepares again after the seed.
 std::vector<juce::AudioBuffer<float>> runSignal (VexaAudioProcessor& p, int inputChannels, int outputChannels,
                                                  double rate, int block, int blocks, bool monoSignal)
 {
     seedKernelNoiseState();
+    p.prepareToPlay (rate, block);
     std::vector<juce::AudioBuffer<float>> outputs;
     juce::MidiBuffer midi;
     for (int b = 0; b < blocks; ++b)
@@ -170,12 +172,14 @@ TEST (BlockProcessing, SilentTriggerWritesKeepParameterStateAndKernelTogether)
     EXPECT_EQ (state.getRawParameterValue ("in_trig")->load(), 1.0f);
     EXPECT_EQ (listener.calls, 0);
 
-    // The state copied for saving holds the pressed value, still without a listener call.
+    // The state copied for saving holds the trigger released, still without a listener call,
+    // and the live trigger stays pressed.
     auto saved = p.copyParameterState();
     auto param = saved.getChildWithProperty ("id", "in_trig");
     ASSERT_TRUE (param.isValid());
-    EXPECT_EQ ((float) param.getProperty ("value"), 1.0f);
+    EXPECT_EQ ((float) param.getProperty ("value"), 0.0f);
     EXPECT_EQ (listener.calls, 0);
+    EXPECT_EQ (parameterValue (p, "in_trig"), 1.0f);
 
     // A later change to 0 from the host is not swallowed as "unchanged".
     setParameter (p, "in_trig", 0.0f);
@@ -256,18 +260,19 @@ TEST (BlockProcessing, MonoInputFeedsBothSidesAndMonoOutputTakesTheLeft)
 TEST (BlockProcessing, BlocksLongerThanPreparedArePlayedInPieces)
 {
     constexpr double rate = 44100;
+    // Each kernel takes its noise stream when it is created: the same seed gives both the same.
     VexaAudioProcessor small;
+    seedKernelNoiseState();
     prepare (small, rate, 128);
     VexaAudioProcessor large;
+    seedKernelNoiseState();
     prepare (large, rate, 1000);
 
-    seedKernelNoiseState();
     juce::AudioBuffer<float> whole (2, 1000);
     fillSignal (whole, 0, rate);
     juce::MidiBuffer midi;
     small.processBlock (whole, midi);
 
-    seedKernelNoiseState();
     juce::AudioBuffer<float> reference (2, 1000);
     fillSignal (reference, 0, rate);
     large.processBlock (reference, midi);
@@ -380,9 +385,12 @@ TEST (BlockProcessing, DisplayDataIsPublishedOnlyWhileTheEditorIsOpen)
         EXPECT_EQ (p.stutterBuffer, nullptr);
         EXPECT_EQ (p.stutterBufferSize, 0);
     }
-    std::vector<float> window;
+    // Nothing published yet: the window shape is empty, not a flat line of zeros.
+    std::vector<float> window { 0.5f };
     p.copyWindowDisplayBuffer (window);
-    EXPECT_EQ (window.size(), 1024u);
+    EXPECT_TRUE (window.empty());
+    const auto* reservedStorage = p.windowDisplayBuffer.data();
+    EXPECT_GE (p.windowDisplayBuffer.capacity(), VexaAudioProcessor::windowDisplayCapacity);
 
     p.setVisualiserActive (true);
     for (int b = 0; b < 4; ++b)
@@ -402,6 +410,7 @@ TEST (BlockProcessing, DisplayDataIsPublishedOnlyWhileTheEditorIsOpen)
     ASSERT_EQ (frames, 1024);
     p.copyWindowDisplayBuffer (window);
     ASSERT_EQ (window.size(), 1024u);
+    EXPECT_EQ (p.windowDisplayBuffer.data(), reservedStorage) << "filled within the reserved capacity";
     for (int i = 0; i < 1024; ++i)
         ASSERT_EQ (window[(size_t) i], (float) kernelWindow[i]) << i;
 

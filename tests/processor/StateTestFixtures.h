@@ -81,8 +81,7 @@ inline std::vector<float> laneCells (VexaAudioProcessor& p, const juce::String& 
 
 inline StepSlot stepSlot (VexaAudioProcessor& p, int step)
 {
-    const juce::SpinLock::ScopedLockType lock (p.stepSlotLock);
-    return p.stepSlots[(size_t) step];
+    return StepSlots::copy (p.stepSlots, p.stepSlotLock, step);
 }
 
 inline void clearDirtyFlags (const PatternLaneMap& lanes)

@@ -82,3 +82,59 @@ TEST (Threading, MessageThreadWorkRacesNothingInBlocksOrPrepares)
     EXPECT_GT (round, 0);
     p.setPlayHead (nullptr);
 }
+
+// A host saving (and reloading) its session while the sequencer plays through assigned steps.
+TEST (Threading, SavingTheStateDuringPlaybackRacesNothing)
+{
+    VexaAudioProcessor p;
+    FakePlayHead head;
+    head.bpm = 600.0;   // a step every 25 ms: the run crosses many slots
+    p.setPlayHead (&head);
+    prepare (p, 48000, 256);
+
+    StepSlotLaneValues values;
+    values["pitch"].fill (2.0f);
+    values["size"].fill (40.0f);
+    for (int s = 0; s < 16; ++s)
+    {
+        StepSlots::assign (p.stepSlots, p.stepSlotLock, s, "Slot " + juce::String (s), values);
+        p.setLaneValue ("reps", 0, s, (float) (s % 15));
+    }
+    setParameter (p, "stutter_enable", 1.0f);
+    setParameter (p, "stutter_pattern_mode", 1.0f);
+    p.setSequencerRunning (true);
+
+    std::atomic<bool> audioDone { false };
+    std::thread audio ([&] {
+        juce::AudioBuffer<float> buffer (2, 256);
+        auto press = midiOf ({ juce::MidiMessage::noteOn (1, 49, (juce::uint8) 100) });
+        auto release = midiOf ({ juce::MidiMessage::noteOff (1, 49) });
+        juce::MidiBuffer none;
+        for (int b = 0; b < 300; ++b)
+        {
+            fillSignal (buffer, b * 256, 48000);
+            p.processBlock (buffer, b % 8 == 0 ? press : (b % 8 == 4 ? release : none));
+        }
+        audioDone = true;
+    });
+
+    int saves = 0;
+    juce::MemoryBlock state;
+    while (! audioDone.load())
+    {
+        state.reset();
+        p.getStateInformation (state);
+        ++saves;
+        if (saves % 3 == 0)
+            p.setStateInformation (state.getData(), (int) state.getSize());
+        StepSlots::assign (p.stepSlots, p.stepSlotLock, saves % 16, "Slot", values);
+        if (saves % 4 == 0)
+            StepSlots::setPresetName (p.stepSlots, p.stepSlotLock, (saves + 7) % 16, "Renamed");
+    }
+    audio.join();
+
+    EXPECT_GT (saves, 0);
+    EXPECT_GT (state.getSize(), 0u);
+    p.setPlayHead (nullptr);
+}
+
