@@ -17,7 +17,8 @@ namespace LineSaturator
     // out[i] = tanh (in[i]) for i < 16; in and out may be the same array.
     using Function = void (*) (const double* in, double* out) noexcept;
 
-    // The variant in use: the widest the processor runs, unless a test chose another.
+    // The variant in use: the widest the processor runs, unless a test chose another. The
+    // reverb's line network is built for the same instruction set and follows it.
     Function current() noexcept;
     Variant currentVariant() noexcept;
 

@@ -220,10 +220,9 @@ constexpr ParameterGlide glides[] = {
 
 constexpr int numGlides = static_cast<int> (sizeof (glides) / sizeof (glides[0]));
 
-// Built twice, for AVX2 and for any x86-64 processor, and picked when the program loads.
-__attribute__ ((target_clones ("avx2", "default")))
-void process (ReverbKernelState& state, const double* in1, const double* in2, const double* in3,
-              double* out1, double* out2, int32_t n) noexcept
+// Built twice below, for AVX2 and for any x86-64 processor.
+VEXA_QUAD_HELPER void processBlock (ReverbKernelState& state, const double* in1, const double* in2, const double* in3,
+                                    double* out1, double* out2, int32_t n) noexcept
 {
     const double sr = state.sampleRate;
     const double m = samplesPerMs (sr);
@@ -489,6 +488,30 @@ void process (ReverbKernelState& state, const double* in1, const double* in2, co
             s.dcOut = dcOut[q][j];
         }
     }
+}
+
+__attribute__ ((target ("avx2")))
+void processWithAvx2 (ReverbKernelState& state, const double* in1, const double* in2, const double* in3,
+                      double* out1, double* out2, int32_t n) noexcept
+{
+    processBlock (state, in1, in2, in3, out1, out2, n);
+}
+
+void processPortably (ReverbKernelState& state, const double* in1, const double* in2, const double* in3,
+                      double* out1, double* out2, int32_t n) noexcept
+{
+    processBlock (state, in1, in2, in3, out1, out2, n);
+}
+
+// The network takes the instruction set its saturators use, so one choice (the processor's, or a
+// test's) covers the whole reverb.
+void process (ReverbKernelState& state, const double* in1, const double* in2, const double* in3,
+              double* out1, double* out2, int32_t n) noexcept
+{
+    if (LineSaturator::currentVariant() == LineSaturator::Variant::avx2)
+        processWithAvx2 (state, in1, in2, in3, out1, out2, n);
+    else
+        processPortably (state, in1, in2, in3, out1, out2, n);
 }
 
 void fillParamTable (KernelParamInfo* params, ReverbKernelState& state) noexcept
