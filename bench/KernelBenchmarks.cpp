@@ -45,12 +45,13 @@ private:
     size_t position = 0;
 };
 
-// Plays one second first, so every engine is past its start-up glides, then times one block per
+// Plays three seconds first, so every engine is past its start-up glides (the reverb's glides
+// keep moving its loop gains by a last bit for about two seconds), then times one block per
 // iteration, reports the per-sample figures and releases the kernel.
 template <typename Kernel, typename RunBlock>
 void measureBlocks (benchmark::State& state, Kernel* kernel, void (*destroy) (Kernel*), const Block& block, RunBlock&& runBlock)
 {
-    for (int i = 0; i < (int) sampleRate / blockSize; ++i)
+    for (int i = 0; i < 3 * (int) sampleRate / blockSize; ++i)
         runBlock();
 
     for (auto _ : state)
@@ -95,13 +96,20 @@ void effectKernel (benchmark::State& state, bool everything)
     measureBlocks (state, kernel, EffectKernel::destroy, block, runBlock);
 }
 
-void reverbKernel (benchmark::State& state, bool largeAndLong)
+enum class ReverbCase
+{
+    defaults,
+    largeAndLong,   // size 20, decay 60 s
+    gliding         // decay and size moved every quarter second, so their glides never settle
+};
+
+void reverbKernel (benchmark::State& state, ReverbCase which)
 {
     auto* kernel = ReverbKernel::create (sampleRate, blockSize);
     if (kernel == nullptr)
         return state.SkipWithError ("kernel not created");
 
-    if (largeAndLong)
+    if (which == ReverbCase::largeAndLong)
     {
         ReverbKernel::setParameter (kernel, ReverbKernelParam::size_factor, 20.0);
         ReverbKernel::setParameter (kernel, ReverbKernelParam::decay_time_s, 60.0);
@@ -112,10 +120,19 @@ void reverbKernel (benchmark::State& state, bool largeAndLong)
     std::fill (block.in[2].begin(), block.in[2].end(), 0.7);   // the effect's reverb send
     double* outs[2] = { block.outs[0], block.outs[1] };
 
+    int64_t played = 0;
+
     const auto runBlock = [&]
     {
+        if (which == ReverbCase::gliding && played % 12288 == 0)
+        {
+            const bool up = (played / 12288) % 2 == 0;
+            ReverbKernel::setParameter (kernel, ReverbKernelParam::decay_time_s, up ? 6.0 : 4.0);
+            ReverbKernel::setParameter (kernel, ReverbKernelParam::size_factor, up ? 1.5 : 1.0);
+        }
         input.fill (block.ins[0], block.ins[1], blockSize);
         ReverbKernel::perform (kernel, block.ins, 3, outs, 2, blockSize);
+        played += blockSize;
     };
 
     measureBlocks (state, kernel, ReverbKernel::destroy, block, runBlock);
@@ -124,5 +141,6 @@ void reverbKernel (benchmark::State& state, bool largeAndLong)
 
 BENCHMARK_CAPTURE (effectKernel, a_defaults, false)->Name ("EffectKernel/a_defaults/48000/512")->Unit (benchmark::kMicrosecond);
 BENCHMARK_CAPTURE (effectKernel, b_everything, true)->Name ("EffectKernel/b_everything/48000/512")->Unit (benchmark::kMicrosecond);
-BENCHMARK_CAPTURE (reverbKernel, defaults, false)->Name ("ReverbKernel/defaults/48000/512")->Unit (benchmark::kMicrosecond);
-BENCHMARK_CAPTURE (reverbKernel, large_long, true)->Name ("ReverbKernel/size20_decay60s/48000/512")->Unit (benchmark::kMicrosecond);
+BENCHMARK_CAPTURE (reverbKernel, defaults, ReverbCase::defaults)->Name ("ReverbKernel/defaults/48000/512")->Unit (benchmark::kMicrosecond);
+BENCHMARK_CAPTURE (reverbKernel, large_long, ReverbCase::largeAndLong)->Name ("ReverbKernel/size20_decay60s/48000/512")->Unit (benchmark::kMicrosecond);
+BENCHMARK_CAPTURE (reverbKernel, gliding, ReverbCase::gliding)->Name ("ReverbKernel/gliding/48000/512")->Unit (benchmark::kMicrosecond);

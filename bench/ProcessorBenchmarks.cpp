@@ -22,8 +22,8 @@ void processBlock (benchmark::State& state, bool everything, double sampleRate, 
     auto processor = std::make_unique<VexaAudioProcessor>();
     VexaScenario::ProcessorPlayer player (*processor, sampleRate, blockSize, everything);
 
-    // One second first, so every engine is past its start-up glides.
-    while (player.getSamplesPlayed() < (int64_t) sampleRate)
+    // Three seconds first, so every engine is past its start-up glides (see KernelBenchmarks.cpp).
+    while (player.getSamplesPlayed() < 3 * (int64_t) sampleRate)
         player.playBlock (blockSize);
 
     for (auto _ : state)

@@ -244,6 +244,7 @@ void EffectKernelState::processBlock (const double* const* ins, double* const* o
 
     // Built from parameters, timing and divisions only, none of which the loop writes.
     const FrameSmoothers::Inputs smootherNow = smootherInputs (*this);
+    FrameSmoothers::Pass smootherPass (timing.ms);
     const TapeEngine::Settings tapeNow = tapeSettings (*this);
     const StutterSettings stutterNow = stutterSettings (*this);
     const JumpEngine::Settings jumpNow = jumpSettings (*this);
@@ -257,7 +258,7 @@ void EffectKernelState::processBlock (const double* const* ins, double* const* o
         f.in3 = ins[2][i];
         f.in4 = ins[3][i];
 
-        smoothers.step (smootherNow, timing.ms);
+        smoothers.step (smootherNow, smootherPass);
 
         if (tablesBuilt == 0.0 && ! buildWindowTables (*this))
             return;
@@ -332,8 +333,9 @@ void EffectKernelState::processBlock (const double* const* ins, double* const* o
 
             const double w = repeatWindowGain (window_display_buffer, stutter.repeatPos, stutter.repeatLength);
             const RepeatTone tone = repeatTone (*this);
-            f.repL = repeatLeft.process (w * f.repL, tone, combLineLeft, stutter.repeatPos, timing.ms, sampleRate);
-            f.repR = repeatRight.process (w * f.repR, tone, combLineRight, stutter.repeatPos, timing.ms, sampleRate);
+            const RepeatToneShared shared = shareRepeatTone (tone, sampleRate);
+            f.repL = repeatLeft.process (w * f.repL, tone, shared, combLineLeft, stutter.repeatPos, timing.ms, sampleRate);
+            f.repR = repeatRight.process (w * f.repR, tone, shared, combLineRight, stutter.repeatPos, timing.ms, sampleRate);
 
             applyRepeatPan (stutter_pattern_mode < 0.5 ? smoothers.panSmoothed() : smoothers.laneSmoothed (SmoothedLane::pan),
                             f.repL, f.repR);

@@ -1,5 +1,9 @@
 #pragma once
 #include <array>
+#include <cstring>
+#include <limits>
+
+#include "KernelMath.h"
 
 #include "Smoother.h"
 
@@ -45,24 +49,46 @@ struct FrameSmoothers
 
     void reset() noexcept { *this = FrameSmoothers(); }
 
-    void step (const Inputs& in, double ms) noexcept
+    // What one kernel call knows about its smoothers. A smoother whose step leaves its value
+    // unchanged to the bit would stay there for as long as its input and coefficient hold, so it
+    // is not stepped again: the knob inputs and both coefficients hold for the whole call, a lane
+    // only until the stutter engine writes another target.
+    struct Pass
     {
-        const double knob = Smoother::coefficient (ms * 10.0);
-        const double laneCoefficient = Smoother::coefficient (ms * 20.0);
+        double knobCoefficient, laneCoefficient;
+        bool knobsSettled = false;
+        bool lanesSettled = false;   // for the targets in settledTarget
+        std::array<double, smoothedLaneCount> settledTarget {};
 
-        distortion.slideBy (in.distortion, knob, knob);
-        cutoff.slideBy (in.cutoff, knob, knob);
-        resonance.slideBy (in.resonance, knob, knob);
-        vowel.slideBy (in.vowel, knob, knob);
-        pan.slideBy (in.pan, knob, knob);
-        vibratoRate.slideBy (in.vibratoRate, knob, knob);
-        fmRate.slideBy (in.fmRate, knob, knob);
-        bendDelay.slideBy (in.bendDelay, knob, knob);
-        bendDuration.slideBy (in.bendDuration, knob, knob);
-        shaper.slideBy (in.shaper, knob, knob);
+        explicit Pass (double ms) noexcept
+            : knobCoefficient (Smoother::coefficient (ms * 10.0)), laneCoefficient (Smoother::coefficient (ms * 20.0))
+        {
+        }
+    };
 
-        for (int i = 0; i < smoothedLaneCount; ++i)
-            lane[i].slideBy (laneTarget[i], laneCoefficient, laneCoefficient);
+    void step (const Inputs& in, Pass& pass) noexcept
+    {
+        if (! pass.knobsSettled)
+        {
+            const double knob = pass.knobCoefficient;
+            bool settled = stepSettles (distortion, in.distortion, knob);
+            settled = stepSettles (cutoff, in.cutoff, knob) && settled;
+            settled = stepSettles (resonance, in.resonance, knob) && settled;
+            settled = stepSettles (vowel, in.vowel, knob) && settled;
+            settled = stepSettles (pan, in.pan, knob) && settled;
+            settled = stepSettles (vibratoRate, in.vibratoRate, knob) && settled;
+            settled = stepSettles (fmRate, in.fmRate, knob) && settled;
+            settled = stepSettles (bendDelay, in.bendDelay, knob) && settled;
+            settled = stepSettles (bendDuration, in.bendDuration, knob) && settled;
+            settled = stepSettles (shaper, in.shaper, knob) && settled;
+            pass.knobsSettled = settled;
+        }
+
+        if (pass.lanesSettled && std::memcmp (pass.settledTarget.data(), laneTarget.data(), sizeof (laneTarget)) == 0)
+            return;
+
+        pass.lanesSettled = stepLanes (pass.laneCoefficient);
+        pass.settledTarget = laneTarget;
     }
 
     double laneSmoothed (SmoothedLane l) const noexcept { return lane[static_cast<int> (l)].value(); }
@@ -79,6 +105,46 @@ struct FrameSmoothers
     double shaperSmoothed() const noexcept { return shaper.value(); }
 
 private:
+    // Every lane smoother one step, two at a time without branches: the same operations and
+    // results as Smoother::slideBy with equal rise and fall coefficients. True when no value moved.
+    bool stepLanes (double coefficient) noexcept
+    {
+        typedef double Two __attribute__ ((vector_size (16)));
+        typedef long long TwoBits __attribute__ ((vector_size (16)));
+
+        const Two keep = { 1.0 - coefficient, 1.0 - coefficient };
+        const Two take = { coefficient, coefficient };
+        const TwoBits magnitude = { 0x7fffffffffffffffLL, 0x7fffffffffffffffLL };
+        const Two largest = { std::numeric_limits<double>::max(), std::numeric_limits<double>::max() };
+        TwoBits moved = { 0, 0 };
+
+        int i = 0;
+        for (; i + 1 < smoothedLaneCount; i += 2)
+        {
+            const Two y = { lane[i].y, lane[i + 1].y };
+            const Two x = { laneTarget[i], laneTarget[i + 1] };
+
+            // A non-finite memory takes the input, as does an input equal to (or unordered with) it.
+            const TwoBits slides = ((x > y) | (x < y)) & ((Two) ((TwoBits) y & magnitude) <= largest);
+            const Two next = (Two) (((TwoBits) (keep * y + take * x) & slides) | ((TwoBits) x & ~slides));
+            moved |= (TwoBits) next ^ (TwoBits) y;
+            lane[i].y = next[0];
+            lane[i + 1].y = next[1];
+        }
+
+        bool settled = (moved[0] | moved[1]) == 0;
+        for (; i < smoothedLaneCount; ++i)
+            settled = stepSettles (lane[i], laneTarget[i], coefficient) && settled;
+        return settled;
+    }
+
+    // One step; true when it left the value as it was.
+    static bool stepSettles (Smoother& smoother, double input, double coefficient) noexcept
+    {
+        const double before = smoother.value();
+        return sameBits (before, smoother.slideBy (input, coefficient, coefficient));
+    }
+
     static constexpr std::array<double, smoothedLaneCount> startLaneTargets() noexcept
     {
         std::array<double, smoothedLaneCount> t {};

@@ -7,9 +7,24 @@
 
 void writeRow (KernelDataBuffer& history, double& head, double left, double right) noexcept
 {
-    history.writeAt (head, 0, left);
-    history.writeAt (head, 1, right);
-    head = wrapRange (head + 1.0, 0.0, static_cast<double> (history.frames));
+    const int32_t frame = bufferFrameIndex (head, history.frames);
+
+    if (frame >= 0 && history.channels == 2 && history.samples != nullptr)
+    {
+        history.samples[2 * frame] = left;
+        history.samples[2 * frame + 1] = right;
+        history.touched = 1;
+    }
+    else
+    {
+        history.writeAt (head, 0, left);
+        history.writeAt (head, 1, right);
+    }
+
+    // wrapRange returns a position already inside the ring as it is.
+    const double next = head + 1.0;
+    const double frames = static_cast<double> (history.frames);
+    head = (0.0 <= next && next < frames) ? next : wrapRange (next, 0.0, frames);
 }
 
 void InputHistories::write (KernelDataBuffer& main, KernelDataBuffer& second, double in1, double in2,
@@ -25,6 +40,15 @@ void readHistoryCubic (const KernelDataBuffer& history, double q, double& left, 
 {
     const double i = std::floor (q);
     const double f = q - i;
+
+    // All four rows inside a stereo buffer: the same reads without a check for each.
+    if (i >= 1.0 && i + 2.0 < static_cast<double> (history.frames) && history.channels == 2 && history.samples != nullptr)
+    {
+        const double* rows = history.samples + 2 * (static_cast<int64_t> (i) - 1);
+        left = cubicInterpolate (f, rows[0], rows[2], rows[4], rows[6]);
+        right = cubicInterpolate (f, rows[1], rows[3], rows[5], rows[7]);
+        return;
+    }
 
     const auto channel = [&] (int32_t c)
     {

@@ -2,9 +2,19 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 
 // Numeric guards shared by both kernels. Everything is double precision; none of these may
 // produce an undefined conversion, whatever the input (NaN, infinity, huge magnitudes).
+
+// Same bit pattern (so -0 differs from +0, and a NaN can equal itself).
+inline bool sameBits (double a, double b) noexcept
+{
+    uint64_t x, y;
+    std::memcpy (&x, &a, sizeof (x));
+    std::memcpy (&y, &b, sizeof (y));
+    return x == y;
+}
 
 // 0 for NaN and +-infinity, anything else unchanged (-0 stays -0).
 inline double fixNonFinite (double x) noexcept

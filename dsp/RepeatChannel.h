@@ -1,5 +1,6 @@
 #pragma once
 
+#include "dsp/CombFilter.h"
 #include "dsp/RepeatDistortion.h"
 #include "dsp/RepeatFilters.h"
 
@@ -17,6 +18,19 @@ struct RepeatTone
     double vowel = 0.5;
 };
 
+// What both channels of a repeat share on one sample, worked out once: the distortion's drive
+// and the coefficients of the filter type in use.
+struct RepeatToneShared
+{
+    DistortionDrive drive;
+    double filterType = 0.0;   // floored
+    SvfCoefficients svf;
+    TwoStageTuning twoStage;
+    CombSettings comb;
+};
+
+RepeatToneShared shareRepeatTone (const RepeatTone& tone, double sampleRate);
+
 // Distortion and filter memories of one channel. The comb's delay line belongs to the kernel
 // state; its heads advance every sample whether or not a repeat sounds.
 struct RepeatChannel
@@ -31,6 +45,8 @@ struct RepeatChannel
     // Distortion, then the filter; `repeatPos` fades the comb in over 5 ms of each repeat.
     double process (double x, const RepeatTone& tone, KernelDelayLine& combLine, double repeatPos, double ms,
                     double sampleRate) noexcept;
+    double process (double x, const RepeatTone& tone, const RepeatToneShared& shared, KernelDelayLine& combLine,
+                    double repeatPos, double ms, double sampleRate) noexcept;
 };
 
 // Pan law: positive pan lowers the left side, negative pan the right; the other side stays.

@@ -57,7 +57,17 @@ SvfOutputs stateVariableFilter (double x, double cutoffHz, double resonance, dou
         return {};
     }
 
-    const auto c = svfCoefficients (cutoffHz, resonance, sampleRate);
+    return stateVariableFilter (x, svfCoefficients (cutoffHz, resonance, sampleRate), state);
+}
+
+SvfOutputs stateVariableFilter (double x, const SvfCoefficients& c, SvfState& state)
+{
+    if (! std::isfinite (x))
+    {
+        state = {};
+        return {};
+    }
+
     const double denominator = c.k * c.g + 1.0 + c.g * c.g;
     const double hp = denominator != 0.0 ? (x - state.s2 - c.k * state.s1) / denominator : 0.0;
     const double bp = c.g * hp + state.s1;
@@ -125,7 +135,21 @@ TwoStageCoefficients analogCoefficients (double cn, double vowel, double resonan
     return c;
 }
 
+TwoStageTuning twoStageTuning (const TwoStageCoefficients& c, double sampleRate)
+{
+    TwoStageTuning t;
+    t.c = c;
+    t.g1 = tangentOf (c.f1, sampleRate);
+    t.g2 = tangentOf (c.f2, sampleRate);
+    return t;
+}
+
 double twoStageFilter (double x, const TwoStageCoefficients& c, double sampleRate, TwoStageFilterState& state)
+{
+    return twoStageFilter (x, twoStageTuning (c, sampleRate), state);
+}
+
+double twoStageFilter (double x, const TwoStageTuning& tuning, TwoStageFilterState& state)
 {
     if (! std::isfinite (x))
     {
@@ -133,9 +157,10 @@ double twoStageFilter (double x, const TwoStageCoefficients& c, double sampleRat
         return 0.0;
     }
 
+    const TwoStageCoefficients& c = tuning.c;
     const double xin = std::tanh (1.5 * x);
-    const double y1 = resonatorStage (xin, tangentOf (c.f1, sampleRate), c.k, c.mix, state.band1, state.low1);
-    const double y2 = resonatorStage (y1, tangentOf (c.f2, sampleRate), c.k, c.mix, state.band2, state.low2);
+    const double y1 = resonatorStage (xin, tuning.g1, c.k, c.mix, state.band1, state.low1);
+    const double y2 = resonatorStage (y1, tuning.g2, c.k, c.mix, state.band2, state.low2);
 
     if (! std::isfinite (y2) || ! allFinite (state))
     {

@@ -32,6 +32,7 @@ SvfCoefficients svfCoefficients (double cutoffHz, double resonance, double sampl
 // One step. The states become band and low themselves (no doubling), which keeps the
 // resonance peak a little below the cutoff. A non-finite input or state clears the state.
 SvfOutputs stateVariableFilter (double x, double cutoffHz, double resonance, double sampleRate, SvfState& state);
+SvfOutputs stateVariableFilter (double x, const SvfCoefficients& c, SvfState& state);
 
 // Cutoff in Hz mapped logarithmically from 20 Hz .. 20 kHz onto [0, 1].
 double normalisedCutoff (double cutoffHz);
@@ -55,8 +56,19 @@ struct TwoStageCoefficients
 TwoStageCoefficients formantCoefficients (double cn, double resonance, double vowel, double sampleRate);
 TwoStageCoefficients analogCoefficients (double cn, double vowel, double resonance, double sampleRate);
 
+// The coefficients with the tangents of both stage frequencies, worked out once for both
+// channels of a sample.
+struct TwoStageTuning
+{
+    TwoStageCoefficients c;
+    double g1 = 0.0, g2 = 0.0;
+};
+
+TwoStageTuning twoStageTuning (const TwoStageCoefficients& c, double sampleRate);
+
 // Two resonant stages in series on tanh (1.5 x); returns twice the second stage's output.
 double twoStageFilter (double x, const TwoStageCoefficients& c, double sampleRate, TwoStageFilterState& state);
+double twoStageFilter (double x, const TwoStageTuning& tuning, TwoStageFilterState& state);
 
 double formantFilter (double x, double cn, double resonance, double vowel, double sampleRate, TwoStageFilterState& state);
 double analogFilter (double x, double cn, double vowel, double resonance, double sampleRate, TwoStageFilterState& state);

@@ -2,6 +2,7 @@
 #include "ReverbKernelState.h"
 
 #include "KernelIo.h"
+#include "LineSaturator.h"
 
 #include <algorithm>
 #include <cmath>
@@ -64,53 +65,140 @@ inline Pair splat (double x) noexcept
     return Pair { x, x };
 }
 
-// Both channels of one frame of the pre-delay, 0 outside the buffer (as readAt).
-inline Pair preDelayFrame (const KernelDataBuffer& buffer, double position) noexcept
+// Two lines side by side, both channels each: { line a left, line a right, line b left, line b
+// right }, the layout of the line state pairs in memory. Processors with AVX2 take a quad in one
+// instruction, others as two pairs; the operations, and so the output, are the same.
+typedef double Quad __attribute__ ((vector_size (32)));
+typedef long long QuadBits __attribute__ ((vector_size (32)));
+
+// Quads never cross a call: the helpers below are always inlined into each build of process.
+#pragma GCC diagnostic ignored "-Wpsabi"
+#define VEXA_QUAD_HELPER inline __attribute__ ((always_inline))
+
+constexpr int numQuads = numLines / 2;
+
+VEXA_QUAD_HELPER Quad loadQuad (const double* p) noexcept
 {
-    const int32_t frame = bufferFrameIndex (position, buffer.frames);
-    return Pair { buffer.readFrame (frame, 0), buffer.readFrame (frame, 1) };
+    Quad v;
+    std::memcpy (&v, p, sizeof (v));
+    return v;
 }
 
-// preDelayRead for both channels: the tap positions and weights are shared.
-inline Pair preDelayReadPair (const KernelDataBuffer& buffer, double position, double ringLength) noexcept
+VEXA_QUAD_HELPER Quad quadOf (Pair a, Pair b) noexcept
 {
-    constexpr double k = -0.1666667;
-    const double j = std::floor (position);
-    const double t = position - j;
-    const double before = j - 1.0 < 0.0 ? j - 1.0 + ringLength : j - 1.0;
-    const double next = j + 1.0 >= ringLength ? j + 1.0 - ringLength : j + 1.0;
-    const double after = j + 2.0 >= ringLength ? j + 2.0 - ringLength : j + 2.0;
-
-    const Pair yMinus1 = preDelayFrame (buffer, before);
-    const Pair y0 = preDelayFrame (buffer, j);
-    const Pair y1 = preDelayFrame (buffer, next);
-    const Pair y2 = preDelayFrame (buffer, after);
-
-    // The weights as cubicInterpolate forms them, before the sample multiplies in.
-    const double w1 = (t + 1.0) * t * 0.5 * (2.0 - t);
-    const double w0 = (2.0 - t) * (1.0 - t) * 0.5 * (t + 1.0);
-    const double wMinus1 = (2.0 - t) * (1.0 - t) * k * t;
-    const double w2 = (t + 1.0) * t * k * (1.0 - t);
-
-    return splat (w1) * y1 + (splat (w0) * y0 + splat (wMinus1) * yMinus1) + splat (w2) * y2;
+    return Quad { a[0], a[1], b[0], b[1] };
 }
 
-// The mixing matrix with each gain doubled up, one for each channel.
-struct MixPairs
+VEXA_QUAD_HELPER Quad splatQuad (double x) noexcept
 {
-    alignas (16) double gains[numLines][numLines][2];
+    return Quad { x, x, x, x };
+}
+
+// One value per line of the quad, for both channels.
+VEXA_QUAD_HELPER Quad perLine (double a, double b) noexcept
+{
+    return Quad { a, a, b, b };
+}
+
+VEXA_QUAD_HELPER Quad flushTinyQuad (Quad x) noexcept
+{
+    constexpr long long magnitude = 0x7fffffffffffffffLL;
+    const QuadBits magnitudeBits = (QuadBits) x & (QuadBits) { magnitude, magnitude, magnitude, magnitude };
+    const QuadBits tiny = (Quad) magnitudeBits < splatQuad (tinyValue);
+    return (Quad) ((QuadBits) x & ~tiny);
+}
+
+// The pre-delay ring as whole frames. The ring's positions are whole numbers below 2^31 held in
+// doubles, so its frame numbers are exact; frames beyond the buffer (a ring longer than the
+// buffer, above 480 kHz) read 0 and are not written.
+struct PreDelayRing
+{
+    double* samples;
+    int32_t frames;    // of the buffer
+    int32_t length;    // of the ring
+
+    Pair read (int32_t frame) const noexcept
+    {
+        return frame < frames ? loadPair (samples + 2 * frame) : splat (0.0);
+    }
+
+    void write (int32_t frame, Pair value, int32_t& touched) noexcept
+    {
+        if (frame < frames)
+        {
+            std::memcpy (samples + 2 * frame, &value, sizeof (value));
+            touched = 1;
+        }
+    }
+
+    // preDelayRead for both channels at a position within the ring: the taps and weights are
+    // shared, and all four taps wrap within the ring.
+    Pair readCubic (double position) const noexcept
+    {
+        constexpr double k = -0.1666667;
+        const double j = std::floor (position);
+        const double t = position - j;
+        const auto frame = static_cast<int32_t> (j);
+        const int32_t before = frame - 1 < 0 ? frame - 1 + length : frame - 1;
+        const int32_t next = frame + 1 >= length ? frame + 1 - length : frame + 1;
+        const int32_t after = frame + 2 >= length ? frame + 2 - length : frame + 2;
+
+        // The weights as cubicInterpolate forms them, before the sample multiplies in.
+        const double w1 = (t + 1.0) * t * 0.5 * (2.0 - t);
+        const double w0 = (2.0 - t) * (1.0 - t) * 0.5 * (t + 1.0);
+        const double wMinus1 = (2.0 - t) * (1.0 - t) * k * t;
+        const double w2 = (t + 1.0) * t * k * (1.0 - t);
+
+        return splat (w1) * read (next) + (splat (w0) * read (frame) + splat (wMinus1) * read (before))
+             + splat (w2) * read (after);
+    }
 };
 
-constexpr MixPairs makeMixPairs() noexcept
+// Both values +0 (a -0 would not stay the same through the network).
+inline bool allZero (Pair x) noexcept
 {
-    MixPairs pairs {};
-    for (int k = 0; k < numLines; ++k)
-        for (int from = 0; from < numLines; ++from)
-            pairs.gains[k][from][0] = pairs.gains[k][from][1] = mixMatrix[k][from];
-    return pairs;
+    const PairBits bits = (PairBits) x;
+    return (bits[0] | bits[1]) == 0;
 }
 
-constexpr MixPairs mixPairs = makeMixPairs();
+template <int count>
+VEXA_QUAD_HELPER bool allZero (const Quad (&values)[count]) noexcept
+{
+    for (const Quad& x : values)
+    {
+        const QuadBits bits = (QuadBits) x;
+        if ((bits[0] | bits[1] | bits[2] | bits[3]) != 0)
+            return false;
+    }
+    return true;
+}
+
+// tanh, without the call for a zero (which it returns as it is).
+inline double saturateOutput (double x) noexcept
+{
+    return x == 0.0 ? x : std::tanh (x);
+}
+
+// The mixing matrix as quads: for lines 2q and 2q + 1, the gains from each line, doubled up for
+// the two channels.
+struct MixQuads
+{
+    alignas (32) double gains[numQuads][numLines][4];
+};
+
+constexpr MixQuads makeMixQuads() noexcept
+{
+    MixQuads quads {};
+    for (int q = 0; q < numQuads; ++q)
+        for (int from = 0; from < numLines; ++from)
+        {
+            quads.gains[q][from][0] = quads.gains[q][from][1] = mixMatrix[2 * q][from];
+            quads.gains[q][from][2] = quads.gains[q][from][3] = mixMatrix[2 * q + 1][from];
+        }
+    return quads;
+}
+
+constexpr MixQuads mixQuads = makeMixQuads();
 
 // The glides whose targets are parameters, in the order they are stepped.
 struct ParameterGlide
@@ -132,16 +220,9 @@ constexpr ParameterGlide glides[] = {
 
 constexpr int numGlides = static_cast<int> (sizeof (glides) / sizeof (glides[0]));
 
-inline bool sameBits (double a, double b) noexcept
-{
-    uint64_t x, y;
-    std::memcpy (&x, &a, sizeof (x));
-    std::memcpy (&y, &b, sizeof (y));
-    return x == y;
-}
-
-void process (ReverbKernelState& state, const double* in1, const double* in2, const double* in3,
-              double* out1, double* out2, int32_t n) noexcept
+// Built twice below, for AVX2 and for any x86-64 processor.
+VEXA_QUAD_HELPER void processBlock (ReverbKernelState& state, const double* in1, const double* in2, const double* in3,
+                                    double* out1, double* out2, int32_t n) noexcept
 {
     const double sr = state.sampleRate;
     const double m = samplesPerMs (sr);
@@ -151,13 +232,15 @@ void process (ReverbKernelState& state, const double* in1, const double* in2, co
     const double rise = 1.0 / up;
     const double fall = 1.0 / down;
 
-    KernelDataBuffer& pre = state.pre_delay_buffer;
+    KernelDataBuffer& preBuffer = state.pre_delay_buffer;
+    PreDelayRing pre { preBuffer.samples, preBuffer.frames, static_cast<int32_t> (preLen) };
+    const LineSaturator::Function saturate = LineSaturator::current();
     double* lineSamples[numLines];
     int32_t ringFrames[numLines];
     double base[numLines];
 
-    // Both channels of each line state as one pair for the block.
-    Pair allpass1[numLines], allpass2[numLines], damped[numLines], dcIn[numLines], dcOut[numLines];
+    // The line states as quads for the block.
+    Quad allpass1[numQuads], allpass2[numQuads], damped[numQuads], dcIn[numQuads], dcOut[numQuads];
 
     for (int k = 0; k < numLines; ++k)
     {
@@ -167,15 +250,24 @@ void process (ReverbKernelState& state, const double* in1, const double* in2, co
         lineSamples[k] = line.samples;
         ringFrames[k] = line.frames;
         base[k] = m * lineBaseMs[k];
-
-        const ReverbLineChannelState& l = state.lineState[k][0];
-        const ReverbLineChannelState& r = state.lineState[k][1];
-        allpass1[k] = Pair { l.allpass1, r.allpass1 };
-        allpass2[k] = Pair { l.allpass2, r.allpass2 };
-        damped[k] = Pair { l.damped, r.damped };
-        dcIn[k] = Pair { l.dcIn, r.dcIn };
-        dcOut[k] = Pair { l.dcOut, r.dcOut };
     }
+
+    for (int q = 0; q < numQuads; ++q)
+    {
+        const ReverbLineChannelState (&a)[2] = state.lineState[2 * q];
+        const ReverbLineChannelState (&b)[2] = state.lineState[2 * q + 1];
+        allpass1[q] = Quad { a[0].allpass1, a[1].allpass1, b[0].allpass1, b[1].allpass1 };
+        allpass2[q] = Quad { a[0].allpass2, a[1].allpass2, b[0].allpass2, b[1].allpass2 };
+        damped[q] = Quad { a[0].damped, a[1].damped, b[0].damped, b[1].damped };
+        dcIn[q] = Quad { a[0].dcIn, a[1].dcIn, b[0].dcIn, b[1].dcIn };
+        dcOut[q] = Quad { a[0].dcOut, a[1].dcOut, b[0].dcOut, b[1].dcOut };
+    }
+
+    // The network is empty once, in a run of samples at least as long as every ring, nothing but
+    // +0 went into the pre-delay and the lines and every filter state stayed +0.
+    int32_t emptyAfter = pre.length;
+    for (int k = 0; k < numLines; ++k)
+        emptyAfter = std::max (emptyAfter, ringFrames[k]);
 
     // A glide whose step leaves its value unchanged (to the bit) stays there while its target
     // and rates hold, which they do for the block: it is not stepped again.
@@ -185,7 +277,8 @@ void process (ReverbKernelState& state, const double* in1, const double* in2, co
     // Line lengths, diffusion gains and loop gains follow their glides, which settle: they are
     // worked out again only when a value they come from has moved.
     double lengthsSize = -1.0, gainsDiffusion = -1.0, gainsFreeze = -1.0;
-    double lengths[numLines] = {}, firstGains[numLines] = {}, secondGains[numLines] = {}, loopGain[numLines] = {};
+    double lengths[numLines] = {};
+    Quad firstGains[numQuads] = {}, secondGains[numQuads] = {}, loopGain[numQuads] = {};
     int32_t lengthFrames[numLines] = {};
 
     for (int32_t i = 0; i < n; ++i)
@@ -215,12 +308,28 @@ void process (ReverbKernelState& state, const double* in1, const double* in2, co
         // Pre-delay. All four interpolation taps wrap within the ring.
         const double pd = preDelaySamples (m, state.preDelayMsSlewed, preLen);
         const double h0 = state.preDelayWrite;
-        pre.writeAt (h0, 0, flushTiny (dryL));
-        pre.writeAt (h0, 1, flushTiny (dryR));
-
-        const double r = wrapRange (h0 - pd, 0.0, preLen);
-        const Pair preIn = preDelayReadPair (pre, r, preLen);
+        const Pair dry = flushTinyPair (Pair { dryL, dryR });
         state.preDelayWrite = wrapRange (h0 + 1.0, 0.0, preLen);
+
+        // An empty reverb that hears silence stays empty: only the positions move, and the
+        // output is the formula's for lines that read 0.
+        if (state.emptyRun >= emptyAfter && allZero (dry))
+        {
+            for (int k = 0; k < numLines; ++k)
+            {
+                const int32_t next = state.lineWrite[k] + 1;
+                state.lineWrite[k] = next >= ringFrames[k] ? 0 : next;
+            }
+
+            const double send = clampTo (state.wetSlewed, 0.0, 1.0);
+            out1[i] = saturateOutput (state.outputGainSlewed * (dryL + (0.35 * 0.0 - dryL) * send));
+            out2[i] = saturateOutput (state.outputGainSlewed * (dryR + (0.35 * 0.0 - dryR) * send));
+            continue;
+        }
+
+        pre.write (static_cast<int32_t> (h0), dry, preBuffer.touched);
+        const double r = wrapRange (h0 - pd, 0.0, preLen);
+        const Pair preIn = pre.readCubic (r);
 
         // Lengths, reads, diffusion and loop gains per line.
         const double decay = decaySamples (state.decayTimeSlewed, sr);
@@ -228,7 +337,7 @@ void process (ReverbKernelState& state, const double* in1, const double* in2, co
         const double freezeAmount = clampTo (state.freezeSlewed, 0.0, 1.0);
         bool feedbackStale = ! (decay == state.feedbackDecay);
         int32_t writeFrame[numLines];
-        Pair y[numLines];
+        Quad y[numQuads];
 
         if (! (state.sizeFactorSlewed == lengthsSize))
         {
@@ -244,11 +353,12 @@ void process (ReverbKernelState& state, const double* in1, const double* in2, co
         if (! (diffusion == gainsDiffusion))
         {
             gainsDiffusion = diffusion;
-            for (int k = 0; k < numLines; ++k)
+            for (int q = 0; q < numQuads; ++q)
             {
-                const double g1 = firstDiffusionGain (diffusion, k);
-                firstGains[k] = g1;
-                secondGains[k] = secondDiffusionGain (g1, k);
+                const double a1 = firstDiffusionGain (diffusion, 2 * q);
+                const double b1 = firstDiffusionGain (diffusion, 2 * q + 1);
+                firstGains[q] = perLine (a1, b1);
+                secondGains[q] = perLine (secondDiffusionGain (a1, 2 * q), secondDiffusionGain (b1, 2 * q + 1));
             }
         }
 
@@ -271,88 +381,137 @@ void process (ReverbKernelState& state, const double* in1, const double* in2, co
         if (! (freezeAmount == gainsFreeze))
         {
             gainsFreeze = freezeAmount;
-            for (int k = 0; k < numLines; ++k)
+            for (int q = 0; q < numQuads; ++q)
             {
-                const double e = state.feedback[k];
-                loopGain[k] = e + (0.99999 - e) * freezeAmount;
+                const double a = state.feedback[2 * q];
+                const double b = state.feedback[2 * q + 1];
+                loopGain[q] = perLine (a + (0.99999 - a) * freezeAmount, b + (0.99999 - b) * freezeAmount);
             }
         }
 
+        const double* readAt[numLines];
         for (int k = 0; k < numLines; ++k)
         {
-            const int32_t frames = ringFrames[k];
             const int32_t write = state.lineWrite[k];
             int32_t read = write - lengthFrames[k];
             if (read < 0)
-                read += frames;
+                read += ringFrames[k];
 
             writeFrame[k] = write;
+            readAt[k] = lineSamples[k] + read * 2;
+        }
 
-            const Pair x = loadPair (lineSamples[k] + read * 2);
-            const Pair g1 = splat (firstGains[k]);
-            const Pair g2 = splat (secondGains[k]);
+        for (int q = 0; q < numQuads; ++q)
+        {
+            const Quad x = quadOf (loadPair (readAt[2 * q]), loadPair (readAt[2 * q + 1]));
+            const Quad g1 = firstGains[q];
+            const Quad g2 = secondGains[q];
 
-            const Pair w1 = x - g1 * allpass1[k];
-            const Pair y1 = g1 * w1 + allpass1[k];
-            allpass1[k] = flushTinyPair (w1);
+            const Quad w1 = x - g1 * allpass1[q];
+            const Quad y1 = g1 * w1 + allpass1[q];
+            allpass1[q] = flushTinyQuad (w1);
 
-            const Pair w2 = y1 - g2 * allpass2[k];
-            y[k] = g2 * w2 + allpass2[k];
-            allpass2[k] = flushTinyPair (w2);
+            const Quad w2 = y1 - g2 * allpass2[q];
+            y[q] = g2 * w2 + allpass2[q];
+            allpass2[q] = flushTinyQuad (w2);
+        }
+
+        // Each line's diffused output for both channels, twice over, as the mix takes it.
+        Quad from[numLines];
+        for (int q = 0; q < numQuads; ++q)
+        {
+            from[2 * q] = __builtin_shuffle (y[q], (QuadBits) { 0, 1, 0, 1 });
+            from[2 * q + 1] = __builtin_shuffle (y[q], (QuadBits) { 2, 3, 2, 3 });
         }
 
         // Mix, damp, inject, block DC and write back through the saturator.
         const double inject = 0.3 - 0.3 * freezeAmount;
         const double d = 0.7 * state.dampingSlewed;
-        const Pair keep = splat (1.0 - d);
+        const Quad keep = splatQuad (1.0 - d);
+        const Quad injected = splatQuad (inject) * quadOf (preIn, preIn);
 
-        for (int k = 0; k < numLines; ++k)
+        for (int q = 0; q < numQuads; ++q)
         {
-            Pair sum = splat (0.0);
+            Quad sum = splatQuad (0.0);
 
-            for (int from = 0; from < numLines; ++from)
-                sum += loadPair (mixPairs.gains[k][from]) * y[from];
+            for (int k = 0; k < numLines; ++k)
+                sum += loadQuad (mixQuads.gains[q][k]) * from[k];
 
-            const Pair v = flushTinyPair (sum * splat (loopGain[k]) * keep + splat (d) * damped[k]);
-            damped[k] = v;
+            const Quad v = flushTinyQuad (sum * loopGain[q] * keep + splatQuad (d) * damped[q]);
+            damped[q] = v;
 
-            const Pair u = flushTinyPair (splat (inject) * preIn + v);
-            const Pair z = flushTinyPair (u - dcIn[k] + splat (0.995) * dcOut[k]);
-            dcIn[k] = u;
-            dcOut[k] = z;
+            const Quad u = flushTinyQuad (injected + v);
+            const Quad z = flushTinyQuad (u - dcIn[q] + splatQuad (0.995) * dcOut[q]);
+            dcIn[q] = u;
+            dcOut[q] = z;
         }
 
-        // The saturator calls come after all the vector work, which then stays in registers.
+        // All sixteen saturators in one vector call, after the rest of the vector work.
+        alignas (32) Quad saturated[numQuads];
+        saturate (reinterpret_cast<const double*> (dcOut), reinterpret_cast<double*> (saturated));
+
         for (int k = 0; k < numLines; ++k)
         {
-            double* target = lineSamples[k] + writeFrame[k] * 2;
-            target[0] = std::tanh (dcOut[k][0]);
-            target[1] = std::tanh (dcOut[k][1]);
+            std::memcpy (lineSamples[k] + writeFrame[k] * 2, reinterpret_cast<const double*> (saturated) + 2 * k,
+                         2 * sizeof (double));
 
             const int32_t next = writeFrame[k] + 1;
             state.lineWrite[k] = next >= ringFrames[k] ? 0 : next;
         }
 
-        // Output: the dry signal blended toward the wet one by the send, always saturated.
+        if (! allZero (dry))
+            state.emptyRun = 0;
+        else if (allZero (saturated) && allZero (allpass1) && allZero (allpass2) && allZero (damped) && allZero (dcIn)
+                 && allZero (dcOut))
+            state.emptyRun = std::min (state.emptyRun + 1, emptyAfter);
+        else
+            state.emptyRun = 0;
+
+        // Output: the dry signal blended toward the wet one by the send, always saturated. The
+        // left channels of the odd lines and the right channels of the even ones.
         const double send = clampTo (state.wetSlewed, 0.0, 1.0);
-        const double wetL = 0.35 * (y[0][0] + y[2][0] + y[4][0] + y[6][0]);
-        const double wetR = 0.35 * (y[1][1] + y[3][1] + y[5][1] + y[7][1]);
+        const double wetL = 0.35 * (y[0][0] + y[1][0] + y[2][0] + y[3][0]);
+        const double wetR = 0.35 * (y[0][3] + y[1][3] + y[2][3] + y[3][3]);
         out1[i] = std::tanh (state.outputGainSlewed * (dryL + (wetL - dryL) * send));
         out2[i] = std::tanh (state.outputGainSlewed * (dryR + (wetR - dryR) * send));
     }
 
-    for (int k = 0; k < numLines; ++k)
+    for (int q = 0; q < numQuads; ++q)
     {
-        for (int c = 0; c < 2; ++c)
+        for (int j = 0; j < 4; ++j)
         {
-            ReverbLineChannelState& s = state.lineState[k][c];
-            s.allpass1 = allpass1[k][c];
-            s.allpass2 = allpass2[k][c];
-            s.damped = damped[k][c];
-            s.dcIn = dcIn[k][c];
-            s.dcOut = dcOut[k][c];
+            ReverbLineChannelState& s = state.lineState[2 * q + j / 2][j % 2];
+            s.allpass1 = allpass1[q][j];
+            s.allpass2 = allpass2[q][j];
+            s.damped = damped[q][j];
+            s.dcIn = dcIn[q][j];
+            s.dcOut = dcOut[q][j];
         }
     }
+}
+
+__attribute__ ((target ("avx2")))
+void processWithAvx2 (ReverbKernelState& state, const double* in1, const double* in2, const double* in3,
+                      double* out1, double* out2, int32_t n) noexcept
+{
+    processBlock (state, in1, in2, in3, out1, out2, n);
+}
+
+void processPortably (ReverbKernelState& state, const double* in1, const double* in2, const double* in3,
+                      double* out1, double* out2, int32_t n) noexcept
+{
+    processBlock (state, in1, in2, in3, out1, out2, n);
+}
+
+// The network takes the instruction set its saturators use, so one choice (the processor's, or a
+// test's) covers the whole reverb.
+void process (ReverbKernelState& state, const double* in1, const double* in2, const double* in3,
+              double* out1, double* out2, int32_t n) noexcept
+{
+    if (LineSaturator::currentVariant() == LineSaturator::Variant::avx2)
+        processWithAvx2 (state, in1, in2, in3, out1, out2, n);
+    else
+        processPortably (state, in1, in2, in3, out1, out2, n);
 }
 
 void fillParamTable (KernelParamInfo* params, ReverbKernelState& state) noexcept
@@ -399,6 +558,7 @@ bool ReverbKernelState::reset (double newSampleRate, int32_t newVectorSize) noex
     diffusionSlewed = preDelayMsSlewed = freezeSlewed = 0.0;
     inputGainSlewed = outputGainSlewed = dampingSlewed = 0.0;
     preDelayWrite = 0.0;
+    emptyRun = 0;
 
     for (int k = 0; k < numLines; ++k)
     {

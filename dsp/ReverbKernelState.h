@@ -210,6 +210,8 @@ struct ReverbKernelState
     double dampingSlewed = 0.0;
 
     double preDelayWrite = 0.0;
+    // Samples in a row (up to the longest ring) that left the whole network at +0.
+    int32_t emptyRun = 0;
     int32_t lineWrite[ReverbNetwork::numLines] = {};
     ReverbLineChannelState lineState[ReverbNetwork::numLines][2] = {};
 

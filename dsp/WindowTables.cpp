@@ -40,6 +40,21 @@ void WindowCursor::step (const KernelDataBuffer& sequenceMap, const KernelDataBu
                          KernelDataBuffer& display, double shaperSmoothed) noexcept
 {
     const double s = shaperSmoothed;
+
+    if (steadySteps > 0 && sameBits (s, steadyShaper))
+        steadySteps = std::min (steadySteps + 1, WindowShapes::rows + 1);
+    else
+    {
+        steadyShaper = s;
+        steadySteps = 1;
+    }
+
+    if (steadySteps > WindowShapes::rows && display.frames == WindowShapes::rows)
+    {
+        windowCursor = safeFmod (windowCursor + 1.0, static_cast<double> (WindowShapes::rows));
+        return;
+    }
+
     const double base = std::floor (s);
     const double shapeA = sequenceMap.readAt (base, 0);
     const double shapeB = sequenceMap.readAt (std::min (8.0, base + 1.0), 0);

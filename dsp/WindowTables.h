@@ -23,6 +23,11 @@ struct WindowCursor
 {
     double windowCursor = 0.0;
 
+    // Steps in a row (up to rows + 1) taken with the same shaper value. Once every row was
+    // written with it, a row would only get the value it already holds: the write is skipped.
+    int32_t steadySteps = 0;
+    double steadyShaper = 0.0;
+
     void reset() noexcept { *this = WindowCursor(); }
 
     void step (const KernelDataBuffer& sequenceMap, const KernelDataBuffer& shapes,

@@ -1,6 +1,7 @@
 #include "EffectKernelTestSupport.h"
 
 #include <cmath>
+#include <cstring>
 #include <string>
 
 #include "dsp/Divisions.h"
@@ -164,6 +165,46 @@ TEST_F (EffectKernelFrame, TheDisplayWindowFollowsAShaperChangeOneRowPerSample)
     const int next = (cursor + 1) % 1024;
     EXPECT_NEAR (displayRow (*kernel, next), next * WindowShapes::rowStep, 1e-9);
     EXPECT_EQ (kernel->window.windowCursor, (double) next);
+}
+
+TEST_F (EffectKernelFrame, RowsSkippedWhileTheShaperHoldsLeaveTheDisplayWindowBitIdentical)
+{
+    // The second kernel's count of steady steps is cleared before every block, so it writes
+    // every row; the first skips rows once the shaper has held for a whole pass.
+    EffectKernelState& skipping = create (48000.0);
+    EffectKernelState* writing = EffectKernel::create (48000.0, 512);
+    ASSERT_NE (writing, nullptr);
+
+    std::vector<double> zeros (256, 0.0), out (256);
+    double* ins[4] = { zeros.data(), zeros.data(), zeros.data(), zeros.data() };
+    double* outs[3] = { out.data(), out.data(), out.data() };
+
+    struct Stretch { double shaper; int samples; };
+    const Stretch stretches[] = { { 2.5, 30000 }, { 6.5, 30000 }, { 6.5, 700 }, { 0.0, 3000 }, { 8.0, 25000 }, { 3.75, 1100 } };
+
+    for (const auto& stretch : stretches)
+    {
+        EffectKernel::setParameter (&skipping, P::window_meta_shaper, stretch.shaper);
+        EffectKernel::setParameter (writing, P::window_meta_shaper, stretch.shaper);
+
+        for (int done = 0; done < stretch.samples; done += 256)
+        {
+            writing->window.steadySteps = 0;
+            ASSERT_EQ (EffectKernel::perform (&skipping, ins, 4, outs, 3, 256), ok);
+            ASSERT_EQ (EffectKernel::perform (writing, ins, 4, outs, 3, 256), ok);
+        }
+
+        // After the long stretches the shaper has settled and a whole pass has been skipped.
+        if (stretch.samples > 20000)
+            EXPECT_EQ (skipping.window.steadySteps, WindowShapes::rows + 1) << "shaper " << stretch.shaper;
+        for (int row = 0; row < 1024; ++row)
+        {
+            const double a = displayRow (skipping, row), b = displayRow (*writing, row);
+            ASSERT_EQ (std::memcmp (&a, &b, sizeof (double)), 0) << "shaper " << stretch.shaper << ", row " << row;
+        }
+    }
+
+    EffectKernel::destroy (writing);
 }
 
 TEST_F (EffectKernelFrame, SmoothersRiseFromZeroWithTenAndTwentyMillisecondTimes)

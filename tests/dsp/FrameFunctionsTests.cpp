@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <string>
 
 #include "dsp/Divisions.h"
+#include "dsp/FrameSmoothers.h"
 #include "dsp/Smoother.h"
 #include "dsp/WindowShapes.h"
 
@@ -172,6 +175,47 @@ TEST (Smoother, RecoversFromANonFiniteMemoryAtTheNextFiniteInput)
     s.slide (inf, 480.0, 480.0);
     EXPECT_FALSE (std::isfinite (s.value()));
     EXPECT_EQ (s.slide (0.25, 480.0, 480.0), 0.25);
+}
+
+TEST (FrameSmoothers, LaneSmoothersStepToTheBitLikeSingleSmoothersAndSkipOnlyWhenSettled)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    const double ms = 48.0;
+    const double coefficient = Smoother::coefficient (ms * 20.0);
+
+    // Memories and targets with every special case side by side: equal values, +0 against -0,
+    // NaN and infinite memories or targets, values far apart and a step too small to move.
+    const double memories[] = { 0.0, -0.0, 0.5, nan, inf, -inf, 1e300, 3.0, 7.0, 0.25, -2.0, 1.0, 20000.0, 0.1, 5e-324 };
+    const double targets[] = { -0.0, 0.0, 0.5, 1.0, 2.0, nan, -1e300, 3.0 + 1e-15, -inf, 0.75, -2.5, 1.0, 19999.0, 0.1, 0.0 };
+
+    FrameSmoothers smoothers;
+    std::array<Smoother, smoothedLaneCount> expected {};
+    for (int i = 0; i < smoothedLaneCount; ++i)
+    {
+        smoothers.lane[i].y = expected[i].y = memories[i];
+        smoothers.laneTarget[i] = targets[i];
+    }
+
+    const auto sameBits = [] (double a, double b) { return std::memcmp (&a, &b, sizeof (double)) == 0; };
+    FrameSmoothers::Pass pass (ms);
+
+    for (int step = 0; step < 120000; ++step)
+    {
+        if (step == 30000)
+            smoothers.laneTarget[3] = expected[3].y + 1.0;   // a new target wakes a settled lane
+
+        for (int i = 0; i < smoothedLaneCount; ++i)
+            expected[i].slideBy (smoothers.laneTarget[i], coefficient, coefficient);
+        smoothers.step (FrameSmoothers::Inputs(), pass);
+
+        for (int i = 0; i < smoothedLaneCount; ++i)
+            ASSERT_TRUE (sameBits (smoothers.lane[i].y, expected[i].y)) << "lane " << i << ", step " << step << ": "
+                                                                         << smoothers.lane[i].y << " against " << expected[i].y;
+    }
+
+    EXPECT_TRUE (pass.lanesSettled);
+    EXPECT_TRUE (pass.knobsSettled);
 }
 
 TEST (WindowShapes, SequenceVisitsTheShapesInItsFixedOrder)

@@ -2,17 +2,21 @@
 // an optimisation that changes a single output bit fails here. glibc picks its exp, expm1, pow
 // and sin code by processor, and the variants for processors with and without FMA differ in
 // the last bit now and then: each render has one stored sum per variant (another C library
-// may need sums of its own).
+// may need sums of its own). The reverb's sums were taken again when its line saturators moved to
+// glibc's vector tanh, which rounds differently from std::tanh (ReverbKernelTests holds the
+// reverb within 1e-9 of a plain scalar copy).
 #include "bench/BenchScenarios.h"
 #include "dsp/EffectKernel.h"
 #include "dsp/EffectKernelParams.h"
 #include "dsp/KernelNoise.h"
+#include "dsp/LineSaturator.h"
 #include "dsp/ReverbKernel.h"
 #include "dsp/ReverbKernelParams.h"
 #include "support/Fnv1a.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <iterator>
 #include <limits>
@@ -163,17 +167,26 @@ struct ChecksumCase
 {
     const char* name;
     uint64_t (*render)();
-    uint64_t withFma;      // glibc's FMA code (x86-64 processors with FMA, most since 2013)
-    uint64_t withoutFma;   // its SSE2 and AVX code
+    std::vector<uint64_t> sums;   // one per maths variant the render can meet
 };
 
+// The effect kernel's sums: glibc's FMA code (x86-64 processors with FMA, most since 2013),
+// then its SSE2 and AVX code. The reverb's line saturators come from glibc's vector library,
+// whose AVX2 and SSE4.1 code round differently, and whose code for processors without SSE4.1
+// is the scalar tanh: AVX2 with FMA, SSE4.1 with FMA, SSE4.1 without FMA, neither.
 const ChecksumCase cases[] = {
-    { "reverb: every parameter moved, tails, a NaN input", renderReverb, 0x65b094f8e9dd9500ull, 0x46a7be38fc53f732ull },
-    { "effect: defaults", renderEffectDefaults, 0x1f27ae8195d85da1ull, 0x2373e5c50b96b6a2ull },
-    { "effect: everything at once in pattern mode", renderEffectEverything, 0x3c9691faa2e3f366ull, 0x639f4d3279caa710ull },
-    { "effect: synced engines, random re-draws, capture mode", renderEffectSyncedAndRandom, 0x4390895f5618deecull,
-      0x7f1dda1335fb2c0aull },
+    { "reverb: every parameter moved, tails, a NaN input", renderReverb,
+      { 0x26c9bdf665b4d20cull, 0xb900ce5f9bd1b0b9ull, 0x7d24a714001007a2ull, 0x46a7be38fc53f732ull } },
+    { "effect: defaults", renderEffectDefaults, { 0x1f27ae8195d85da1ull, 0x2373e5c50b96b6a2ull } },
+    { "effect: everything at once in pattern mode", renderEffectEverything, { 0x3c9691faa2e3f366ull, 0x639f4d3279caa710ull } },
+    { "effect: synced engines, random re-draws, capture mode", renderEffectSyncedAndRandom,
+      { 0x4390895f5618deecull, 0x7f1dda1335fb2c0aull } },
 };
+
+bool storedSum (const ChecksumCase& c, uint64_t sum)
+{
+    return std::find (c.sums.begin(), c.sums.end(), sum) != c.sums.end();
+}
 
 class KernelChecksum : public testing::TestWithParam<ChecksumCase> {};
 } // namespace
@@ -182,7 +195,24 @@ TEST_P (KernelChecksum, RendersTheStoredOutputToTheBit)
 {
     const auto& c = GetParam();
     const uint64_t actual = c.render();
-    EXPECT_TRUE (actual == c.withFma || actual == c.withoutFma) << c.name << ": got 0x" << std::hex << actual;
+    EXPECT_TRUE (storedSum (c, actual)) << c.name << ": got 0x" << std::hex << actual;
+}
+
+TEST (KernelChecksumReverb, EveryLineSaturatorTheProcessorRunsGivesAStoredSum)
+{
+    const auto before = LineSaturator::currentVariant();
+
+    for (auto variant : { LineSaturator::Variant::sse, LineSaturator::Variant::avx2 })
+    {
+        if (! LineSaturator::use (variant))
+            continue;
+
+        const uint64_t actual = renderReverb();
+        EXPECT_TRUE (storedSum (cases[0], actual)) << (variant == LineSaturator::Variant::avx2 ? "AVX2" : "SSE")
+                                                   << ": got 0x" << std::hex << actual;
+    }
+
+    LineSaturator::use (before);
 }
 
 TEST_P (KernelChecksum, RendersTheSameTwice)

@@ -1,3 +1,4 @@
+#include "dsp/LineSaturator.h"
 #include "dsp/ReverbKernel.h"
 #include "dsp/ReverbKernelParams.h"
 #include "dsp/ReverbKernelState.h"
@@ -7,7 +8,9 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -95,10 +98,13 @@ double energy (const Signal& signal, size_t begin, size_t end)
 
 //==============================================================================
 // A plain transcription of the reverb's per-sample step: full 384,000-frame lines, double
-// positions wrapped everywhere, the exponential every sample, no flushing. The kernel's shorter
-// rings and cached gains must give exactly its output.
+// positions wrapped everywhere, the exponential every sample, no flushing, std::tanh for every
+// saturator. Given the kernel's own line saturators instead, the kernel's shorter rings, cached
+// gains and skipped work must give exactly its output.
 struct ReferenceReverb
 {
+    LineSaturator::Function lineSaturator = nullptr;   // null: std::tanh, one value at a time
+
     static constexpr int32_t lineFrames = 384000;
     static constexpr int32_t preFrames = 240010;
 
@@ -192,6 +198,7 @@ struct ReferenceReverb
 
             const double a = 0.3 - 0.3 * F;
             const double d = 0.7 * sDamp;
+            double saturated[8][2];
             for (int k = 0; k < 8; ++k)
             {
                 for (int c = 0; c < 2; ++c)
@@ -205,9 +212,14 @@ struct ReferenceReverb
                     const double z = u - dcIn[k][c] + 0.995 * dcOut[k][c];
                     dcIn[k][c] = u;
                     dcOut[k][c] = z;
-                    lines[k][static_cast<size_t> (std::floor (w[k])) * 2 + c] = std::tanh (z);
+                    saturated[k][c] = std::tanh (z);
                 }
             }
+            if (lineSaturator != nullptr)
+                lineSaturator (&dcOut[0][0], &saturated[0][0]);
+            for (int k = 0; k < 8; ++k)
+                for (int c = 0; c < 2; ++c)
+                    lines[k][static_cast<size_t> (std::floor (w[k])) * 2 + c] = saturated[k][c];
             for (int k = 0; k < 8; ++k)
                 w[k] = wrapRange (w[k] + 1, 0, lineFrames);
 
@@ -771,15 +783,41 @@ TEST (ReverbKernelPerform, DiffusionModDepthChangesNothing)
     EXPECT_TRUE (sa.out2 == sb.out2);
 }
 
-TEST (ReverbKernelPerform, MatchesAPlainTranscriptionWithFullLengthLinesBitForBit)
+// The line saturators the processor can run, each chosen in turn for the test's lifetime.
+std::vector<LineSaturator::Variant> runnableSaturators()
+{
+    std::vector<LineSaturator::Variant> variants;
+    for (auto v : { LineSaturator::Variant::sse, LineSaturator::Variant::avx2 })
+        if (LineSaturator::processorRuns (v))
+            variants.push_back (v);
+    return variants;
+}
+
+const char* saturatorName (LineSaturator::Variant v)
+{
+    return v == LineSaturator::Variant::avx2 ? "AVX2" : "SSE";
+}
+
+struct SaturatorChoice
+{
+    const LineSaturator::Variant before = LineSaturator::currentVariant();
+    explicit SaturatorChoice (LineSaturator::Variant v) { EXPECT_TRUE (LineSaturator::use (v)); }
+    ~SaturatorChoice() { LineSaturator::use (before); }
+};
+
+TEST (ReverbKernelPerform, MatchesAPlainTranscriptionWithTheSameSaturatorsBitForBit)
 {
     struct Step { double seconds, size, decay, damping; };
     const Step steps[] = { { 0.6, 1.0, 5.0, 0.4 }, { 0.8, 20.0, 0.5, 1.0 }, { 0.6, 0.1, 60.0, 0.2 }, { 0.8, 13.0, 2.0, 0.7 } };
 
+    for (const auto variant : runnableSaturators())
     for (double sampleRate : { 48000.0, 22050.0 })
     {
+        SCOPED_TRACE (saturatorName (variant));
+        const SaturatorChoice choice (variant);
         auto reverb = makeReverb (sampleRate);
         auto reference = std::make_unique<ReferenceReverb> (sampleRate);
+        reference->lineSaturator = LineSaturator::current();
         uint64_t seed = 10;
 
         for (const auto& step : steps)
@@ -806,6 +844,155 @@ TEST (ReverbKernelPerform, MatchesAPlainTranscriptionWithFullLengthLinesBitForBi
                 ASSERT_EQ (a.out1[i], b.out1[i]) << sampleRate << " Hz, size " << step.size << ", sample " << i;
                 ASSERT_EQ (a.out2[i], b.out2[i]) << sampleRate << " Hz, size " << step.size << ", sample " << i;
             }
+        }
+    }
+}
+
+TEST (ReverbKernelPerform, AnEmptyReverbHearingSilenceSkipsItsLinesWithoutChangingABit)
+{
+    // The second kernel's count of empty samples is held far below the longest ring before
+    // every block, so it always processes every line.
+    const double sampleRate = 48000.0;
+    auto skipping = makeReverb (sampleRate);
+    auto working = makeReverb (sampleRate);
+    TestNoise sendNoise (31);
+
+    // A short burst into a short reverb, silence until every tail has flushed to 0 (with the
+    // size and decay moved while nothing sounds), then a new burst.
+    struct Step { double seconds, size, decay; bool silent; };
+    const Step steps[] = {
+        { 0.3, 0.3, 0.5, false }, { 8.0, 0.3, 0.5, true }, { 1.0, 20.0, 60.0, true }, { 0.5, 1.0, 5.0, true },
+        { 0.5, 1.0, 5.0, false },
+    };
+    int32_t longestEmptyRun = 0;
+
+    for (const auto& step : steps)
+    {
+        for (auto* reverb : { skipping.get(), working.get() })
+        {
+            ReverbKernel::setParameter (reverb, P::size_factor, step.size);
+            ReverbKernel::setParameter (reverb, P::decay_time_s, step.decay);
+        }
+
+        Signal a (samples (sampleRate, step.seconds));
+        if (! step.silent)
+            a.noise (32, 0.8);
+        for (auto& v : a.in3)
+            v = 0.5 + 0.5 * sendNoise.next();
+        Signal b = a;
+
+        for (size_t start = 0; start < a.size(); start += 256)
+        {
+            const auto n = static_cast<int32_t> (std::min<size_t> (256, a.size() - start));
+            double* insA[3] = { a.in1.data() + start, a.in2.data() + start, a.in3.data() + start };
+            double* outsA[2] = { a.out1.data() + start, a.out2.data() + start };
+            double* insB[3] = { b.in1.data() + start, b.in2.data() + start, b.in3.data() + start };
+            double* outsB[2] = { b.out1.data() + start, b.out2.data() + start };
+            working->emptyRun = std::numeric_limits<int32_t>::min() / 2;
+            ASSERT_EQ (ReverbKernel::perform (skipping.get(), insA, 3, outsA, 2, n), ok);
+            ASSERT_EQ (ReverbKernel::perform (working.get(), insB, 3, outsB, 2, n), ok);
+            longestEmptyRun = std::max (longestEmptyRun, skipping->emptyRun);
+        }
+
+        for (size_t i = 0; i < a.size(); ++i)
+        {
+            ASSERT_EQ (std::memcmp (&a.out1[i], &b.out1[i], sizeof (double)), 0) << "size " << step.size << ", sample " << i;
+            ASSERT_EQ (std::memcmp (&a.out2[i], &b.out2[i], sizeof (double)), 0) << "size " << step.size << ", sample " << i;
+        }
+    }
+
+    // The run reached the longest ring (line 8), so lines were skipped; the last burst ended it.
+    EXPECT_EQ (longestEmptyRun, lineRingFrames (samplesPerMs (sampleRate), numLines - 1));
+    EXPECT_EQ (skipping->emptyRun, 0);
+
+    // Both kernels hold the same lines and states afterwards.
+    for (int k = 0; k < numLines; ++k)
+    {
+        const KernelDataBuffer& x = skipping.get()->*reverbLineBuffers[k];
+        const KernelDataBuffer& y = working.get()->*reverbLineBuffers[k];
+        EXPECT_EQ (std::memcmp (x.samples, y.samples, sizeof (double) * 2 * (size_t) x.frames), 0) << "line " << k + 1;
+        EXPECT_EQ (skipping->lineWrite[k], working->lineWrite[k]);
+        EXPECT_EQ (std::memcmp (skipping->lineState[k], working->lineState[k], sizeof (skipping->lineState[k])), 0);
+    }
+    EXPECT_EQ (skipping->preDelayWrite, working->preDelayWrite);
+}
+
+// Thirty seconds of the largest, longest reverb, frozen for a while and left to ring out: the
+// vector saturators differ from std::tanh by rounding only, and the network neither amplifies
+// nor piles up those differences.
+TEST (ReverbKernelPerform, StaysWithinOneBillionthOfThePlainScalarReverbOverThirtySeconds)
+{
+    struct Stretch
+    {
+        double from;   // seconds
+        double size, decay, damping, freeze;
+        bool silent;
+    };
+    const Stretch stretches[] = {
+        { 0.0, 20.0, 60.0, 0.2, 0.0, false },
+        { 10.0, 20.0, 60.0, 0.2, 1.0, false },
+        { 18.0, 1.0, 5.0, 0.4, 0.0, false },
+        { 24.0, 1.0, 5.0, 0.4, 0.0, true },
+    };
+
+    for (double sampleRate : { 44100.0, 48000.0, 192000.0 })
+    {
+        auto reference = std::make_unique<ReferenceReverb> (sampleRate);
+        std::vector<ReverbPtr> kernels;
+        const auto variants = runnableSaturators();
+        for (const auto variant : variants)
+        {
+            const SaturatorChoice choice (variant);   // picked up by each perform call
+            kernels.push_back (makeReverb (sampleRate));
+        }
+
+        std::vector<double> largest (variants.size(), 0.0);
+        TestNoise input (77), send (78);
+        const size_t second = samples (sampleRate, 1.0);
+
+        for (int t = 0; t < 30; ++t)
+        {
+            const Stretch* now = &stretches[0];
+            for (const auto& stretch : stretches)
+                if (stretch.from <= t)
+                    now = &stretch;
+
+            Signal chunk (second);
+            for (size_t i = 0; i < second; ++i)
+            {
+                chunk.in1[i] = now->silent ? 0.0 : 0.7 * input.next();
+                chunk.in2[i] = now->silent ? 0.0 : 0.7 * input.next();
+                chunk.in3[i] = 0.5 + 0.5 * send.next();
+            }
+
+            reference->size = now->size;
+            reference->decay = now->decay;
+            reference->damping = now->damping;
+            reference->freeze = now->freeze;
+            Signal expected = chunk;
+            reference->process (expected);
+
+            for (size_t v = 0; v < variants.size(); ++v)
+            {
+                const SaturatorChoice choice (variants[v]);
+                ReverbKernelState* kernel = kernels[v].get();
+                ReverbKernel::setParameter (kernel, P::size_factor, now->size);
+                ReverbKernel::setParameter (kernel, P::decay_time_s, now->decay);
+                ReverbKernel::setParameter (kernel, P::damping, now->damping);
+                ReverbKernel::setParameter (kernel, P::freeze, now->freeze);
+
+                Signal actual = chunk;
+                run (kernel, actual);
+                for (size_t i = 0; i < second; ++i)
+                    largest[v] = std::max ({ largest[v], std::fabs (actual.out1[i] - expected.out1[i]),
+                                             std::fabs (actual.out2[i] - expected.out2[i]) });
+            }
+        }
+
+        for (size_t v = 0; v < variants.size(); ++v)
+        {
+            EXPECT_LE (largest[v], 1e-9) << saturatorName (variants[v]) << ", " << sampleRate << " Hz";
+            std::printf ("%s saturators, %g Hz: largest difference %.3g\n", saturatorName (variants[v]), sampleRate, largest[v]);
         }
     }
 }
