@@ -398,6 +398,68 @@ TEST_F (PatternPanelTest, LaneButtonsAreOneRadioGroupWithExactlyOneOn)
     EXPECT_FALSE (panel->getLaneViewport().isHorizontalScrollBarShown());
 }
 
+TEST_F (PatternPanelTest, TheLaneListIsTheTwentyThreeLanesInDisplayOrderWithoutBias)
+{
+    struct Row { const char* id; const char* caption; int kind; juce::uint32 colour; };
+    constexpr juce::uint32 lane = 0xff00ffff, bipolar = 0xffffa500, sequencer = 0xffffff00;
+    const Row rows[] {
+        { "size", "Size", 0, lane },            { "interval", "Interval", 0, lane },
+        { "pitch", "Pitch", 1, bipolar },       { "bend", "Bend", 1, bipolar },
+        { "duration", "Dur", 0, lane },         { "start", "Start", 0, lane },
+        { "v_rate", "V.Rate", 0, lane },        { "v_depth", "V.Depth", 0, lane },
+        { "source", "Source", 0, lane },        { "direction", "Rev", 0, lane },
+        { "pan", "Pan", 1, bipolar },           { "dist_type", "D.Type", 2, lane },
+        { "dist_mix", "D.Mix", 0, lane },       { "filter", "F.Type", 2, lane },
+        { "cutoff", "Cutoff", 0, lane },        { "q", "Reso", 0, lane },
+        { "vowel", "Vowel", 0, lane },          { "fm", "FM Rate", 0, lane },
+        { "depth", "FM Depth", 0, lane },       { "reverb", "Reverb", 0, lane },
+        { "trigger", "Trigger", 2, sequencer }, { "preset", "Preset", 2, sequencer },
+        { "reps", "Reps", 2, sequencer },
+    };
+
+    const auto& lanes = panel->getLanes();
+    ASSERT_EQ (lanes.size(), std::size (rows));
+    for (size_t i = 0; i < lanes.size(); ++i)
+    {
+        SCOPED_TRACE (rows[i].id);
+        EXPECT_EQ (lanes[i].id, rows[i].id);
+        EXPECT_EQ (lanes[i].label, rows[i].caption);
+        EXPECT_EQ (lanes[i].kind, rows[i].kind);
+        EXPECT_EQ (lanes[i].colour, rows[i].colour);
+        // Every listed lane is one the processor keeps.
+        EXPECT_NE (findPatternLane (proc().patternLanes, lanes[i].id), nullptr);
+
+        const auto& button = *panel->getLaneButtons()[i];
+        EXPECT_EQ (button.findColour (juce::TextButton::buttonColourId), juce::Colour (0x00000000));
+        EXPECT_EQ (button.findColour (juce::TextButton::textColourOffId), juce::Colour (0xff808080));
+        EXPECT_EQ (button.findColour (juce::TextButton::buttonOnColourId), juce::Colour (0xe600ffff));
+        EXPECT_EQ (button.findColour (juce::TextButton::textColourOnId), juce::Colour (0xff000000));
+        EXPECT_TRUE (button.isConnectedOnTop() && button.isConnectedOnBottom());
+        EXPECT_TRUE (button.getClickingTogglesState());
+    }
+    EXPECT_TRUE (std::none_of (lanes.begin(), lanes.end(), [] (auto& e) { return e.id == "bias"; }));
+}
+
+TEST_F (PatternPanelTest, TheBarsButtonsAndPatternComboHaveTheirTextsAndColours)
+{
+    EXPECT_EQ (panel->getCloseButton().getButtonText(), "X");
+    EXPECT_EQ (panel->getClearButton().getButtonText(), "CLEAR");
+    EXPECT_EQ (panel->getSaveButton().getButtonText(), "SAVE");
+    EXPECT_EQ (panel->getCloseButton().findColour (juce::TextButton::buttonColourId), juce::Colour (0x00000000));
+    EXPECT_EQ (panel->getSaveButton().findColour (juce::TextButton::buttonColourId), juce::Colour (0x00000000));
+    EXPECT_EQ (panel->getClearButton().findColour (juce::TextButton::buttonColourId), juce::Colour (0x00000000));
+    EXPECT_EQ (panel->getClearButton().findColour (juce::TextButton::textColourOffId), juce::Colour (0xffff0000));
+
+    auto& combo = panel->getPatternCombo();
+    EXPECT_EQ (combo.getTextWhenNothingSelected(), "Load Pattern...");
+    EXPECT_EQ (combo.getJustificationType().getFlags(), juce::Justification::centred);
+    EXPECT_NE (dynamic_cast<FilterMenuLookAndFeel*> (&combo.getLookAndFeel()), nullptr);
+    EXPECT_EQ (combo.findColour (juce::ComboBox::backgroundColourId), juce::Colour (0xff000000));
+    EXPECT_EQ (combo.findColour (juce::PopupMenu::backgroundColourId), juce::Colour (0xff000000));
+    EXPECT_EQ (combo.findColour (juce::ComboBox::outlineColourId), juce::Colour (0x4c00ffff));
+    EXPECT_EQ (combo.findColour (juce::ComboBox::textColourId), cyan);
+}
+
 TEST_F (PatternPanelTest, TheBarIsCutIntoButtonSlotsFromBothEnds)
 {
     panel->setSize (688, 367);
