@@ -143,3 +143,56 @@ TEST (EmbeddedIcons, AGalleryOfEveryIconIsWrittenForAPersonToLookAt)
     EXPECT_TRUE (EditorTest::writePng (gallery, "icon-gallery.png"));
     EXPECT_TRUE (EditorTest::artefactFile ("icon-gallery.png").existsAsFile());
 }
+
+TEST (EmbeddedIcons, EachIconUsesOnlyTheColoursOfItsState)
+{
+    const juce::String grey ("#808080"), cyan ("#00FFFF"), white ("#FFFFFF"), red ("#FF0000"), green ("#00FF00"),
+                       magenta ("#FF00FF"), orange ("#FFA500"), darkGrey ("#666666");
+    const std::pair<const char*, juce::StringArray> table[] {
+        { "Modes_svg", { cyan } },                { "Modes2_svg", { magenta } },
+        { "power_off_svg", { grey } },            { "power_on_svg", { cyan } },
+        { "sync_icon_off_svg", { cyan } },        { "sync_icon_on_svg", { cyan } },
+        { "stop_svg", { red } },                  { "start_svg", { green } },
+        { "lfo0_svg", { grey } },                 { "lfo1_svg", { cyan } },
+        { "stutter_power_off_svg", { grey } },    { "stutter_power_on_svg", { cyan } },
+        { "second_source_0_svg", { grey } },      { "second_source_1_svg", { cyan } },
+        { "capture_mode0_svg", { magenta } },     { "capture_mode1_svg", { cyan } },
+        { "pattern_panel_0_svg", { grey } },      { "pattern_panel_1_svg", { cyan } },
+        { "trigger_source_off_svg", { grey } },   { "trigger_source_on_svg", { cyan } },
+        { "filter_random_off_svg", { grey } },    { "filter_random_on_svg", { orange } },
+        { "stutter_rerand_off_svg", { darkGrey } }, { "stutter_rerand_on_1_svg", { cyan } },
+        { "stutter_rerand_on_2_svg", { cyan, grey } },
+        { "pitch_spread_both_svg", { cyan } },    { "pitch_spread_up_svg", { cyan } },
+        { "pitch_spread_down_svg", { cyan } },
+        { "settingr_svg", { red } },              { "settingc_svg", { cyan } },   { "settingw_svg", { white } },
+        { "dist_type_0_svg", { red } },           { "dist_type_1_svg", { red } },
+        { "dist_type_2_svg", { red } },           { "dist_type_3_svg", { red } },
+        { "filter_type0_svg", { cyan } },         { "filter_type1_svg", { cyan } },
+        { "filter_type2_svg", { cyan } },         { "filter_type3_svg", { cyan } },
+        { "filter_type4_svg", { cyan } },         { "filter_type5_svg", { cyan } },
+        { "filter_type6_svg", { cyan } },
+        { "T0_svg", { white } },                  { "T1_svg", { cyan } },
+        { "reverse_icon_off_svg", { cyan } },     { "reverse_icon_on_svg", { red } },
+        { "Presets_svg", { cyan } },
+    };
+    ASSERT_EQ (std::size (table), (size_t) Icons::allNames().size());
+
+    for (const auto& [name, expected] : table)
+    {
+        const auto text = textOf (name).toUpperCase();
+        juce::StringArray used;
+        for (int at = text.indexOfChar ('#'); at >= 0; at = text.indexOfChar (at + 1, '#'))
+            used.addIfNotAlreadyThere (text.substring (at, at + 7));
+        used.sort (false);
+        auto wanted = expected;
+        wanted.sort (false);
+        EXPECT_EQ (used, wanted) << name << ": " << used.joinIntoString (" ").toStdString();
+    }
+
+    // The second stutter re-randomise icon alternates its six dashes, cyan first.
+    const auto dashes = textOf ("stutter_rerand_on_2_svg");
+    juce::StringArray order;
+    for (int at = dashes.indexOf ("stroke=\"#"); at >= 0; at = dashes.indexOf (at + 1, "stroke=\"#"))
+        order.add (dashes.substring (at + 8, at + 15));
+    EXPECT_EQ (order.joinIntoString (" "), juce::StringArray (cyan, grey, cyan, grey, cyan, grey).joinIntoString (" "));
+}
