@@ -53,6 +53,10 @@ void VexaAudioProcessorEditor::showSavePresetDialog()
 
     auto& dialog = dialogs.show (std::make_unique<NameEntryDialog> ("Save Preset", "Enter a name for your preset.",
                                                                     "presetName", "Preset Name:"));
+    // The header's colours, not the pattern panel's.
+    dialog.setColour (juce::AlertWindow::backgroundColourId, juce::Colour (0xff161616));
+    dialog.setColour (juce::AlertWindow::textColourId, juce::Colour (0xffd3d3d3));
+    dialog.setColour (juce::AlertWindow::outlineColourId, juce::Colour (0xe600f0ff));
     dialog.addButton ("Save", 1);
     dialog.addButton ("Cancel", 0);
     dialog.onResult = [safe = SafePointer<VexaAudioProcessorEditor> (this)] (int result)

@@ -34,9 +34,19 @@ void NameEntryDialog::resized()
     DialogBox::resized();
     auto area = getContentArea();
     auto row = area.removeFromTop (24);
-    fieldLabel.setBounds (row.removeFromLeft (56));
+    // Wide enough for the whole label ("Preset Name:" as well as "Name:").
+    const auto border = fieldLabel.getBorderSize();
+    const auto labelWidth = border.getLeftAndRight()
+                          + (int) std::ceil (fieldLabel.getFont().getStringWidthFloat (fieldLabel.getText()));
+    fieldLabel.setBounds (row.removeFromLeft (labelWidth));
     field.setBounds (row);
     errorLabel.setBounds (area);
+}
+
+// The owner may recolour the dialog after building it: the label follows its text colour.
+void NameEntryDialog::colourChanged()
+{
+    fieldLabel.setColour (juce::Label::textColourId, findColour (juce::AlertWindow::textColourId));
 }
 
 void NameEntryDialog::visibilityChanged()

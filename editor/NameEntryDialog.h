@@ -20,6 +20,7 @@ public:
 
     void resized() override;
     void visibilityChanged() override;
+    void colourChanged() override;
 
 private:
     juce::Label fieldLabel;

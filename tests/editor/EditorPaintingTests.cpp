@@ -117,3 +117,46 @@ TEST (EditorPainting, TheWholeWindowRendersAtBothEndSizes)
     w.editor->setSize (1200, 450);
     savePng (w.editor->createComponentSnapshot (w.editor->getLocalBounds(), true, 1.0f), "editor-snapshot-view.png");
 }
+
+// The other faces a musician flips to, rendered for a look: each page, the LFO and reverb
+// panels, the knob modes, and the overlays.
+TEST (EditorPainting, EveryViewRendersAsAnArtefact)
+{
+    Window w;
+    w.open();
+    auto click = [&] (const char* toggle, bool on)
+    {
+        w.as<juce::Button> (toggle).setToggleState (on, juce::sendNotificationSync);
+    };
+    auto render = [&] (const juce::String& name)
+    {
+        const auto image = w.editor->createComponentSnapshot (w.editor->getLocalBounds(), true, 1.0f);
+        EXPECT_EQ (image.getWidth(), w.editor->getWidth()) << name;
+        savePng (image, "editor-" + name + ".png");
+    };
+
+    const char* pages[] { "pitch", "bend", "vib", "fm" };
+    for (int page = 2; page <= 4; ++page)
+    {
+        w.as<juce::ComboBox> ("pageComboBox").setSelectedId (page, juce::sendNotificationSync);
+        render (juce::String ("page-") + pages[page - 1]);
+    }
+    w.as<juce::ComboBox> ("pageComboBox").setSelectedId (1, juce::sendNotificationSync);
+
+    click ("lfoSettingsButton", true);
+    click ("reverbSettingsButton", true);
+    click ("distortionKnobModeButton", true);
+    click ("vowelKnobModeButton", true);
+    click ("dropoutSyncButton", true);
+    click ("tapeSyncButton", true);
+    render ("panels-and-modes");
+    w.editor->setSize (640, 240);
+    render ("panels-and-modes-640x240");
+    w.editor->setSize (1200, 450);
+
+    click ("sequencerViewButton", true);
+    render ("pattern-panel");
+    click ("sequencerViewButton", false);
+    click ("presetsButton", true);
+    render ("preset-browser");
+}

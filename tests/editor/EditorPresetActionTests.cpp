@@ -200,3 +200,36 @@ TEST (EditorPresetActions, FailuresToSaveLoadOrDeleteAreShown)
     EXPECT_EQ (w.editor->getOpenDialog()->getTitle(), "Delete Failed");
     folder.getChildFile ("Broken.xml").deleteFile();
 }
+
+TEST (EditorPresetActions, TheSaveDialogWearsTheWindowsColoursAndShowsItsWholeFieldLabel)
+{
+    Window w;
+    removeAllPresets (*w.processor);
+    w.open();
+    auto& dialog = openSaveDialog (w);
+    dialog.setText ("Night Drive");
+
+    EXPECT_EQ (dialog.findColour (juce::AlertWindow::backgroundColourId), juce::Colour (0xff161616));
+    EXPECT_EQ (dialog.findColour (juce::AlertWindow::textColourId), juce::Colour (0xffd3d3d3));
+    EXPECT_EQ (dialog.findColour (juce::AlertWindow::outlineColourId), juce::Colour (0xe600f0ff));
+
+    const auto image = w.editor->createComponentSnapshot (w.editor->getLocalBounds(), true, 1.0f);
+    savePng (image, "editor-save-dialog.png");
+
+    // Inside the box, away from its text: the box's own fill.
+    const auto box = dialog.getBoxBounds() + dialog.getPosition();
+    EXPECT_EQ (image.getPixelAt (box.getRight() - 4, box.getY() + 4), juce::Colour (0xff161616));
+
+    // The field's label reads in full beside the field, in the dialog's text colour.
+    juce::Label* fieldLabel = nullptr;
+    for (auto* child : dialog.getChildren())
+        if (auto* label = dynamic_cast<juce::Label*> (child); label != nullptr && label->getText() == "Preset Name:")
+            fieldLabel = label;
+    ASSERT_NE (fieldLabel, nullptr);
+    EXPECT_EQ (fieldLabel->findColour (juce::Label::textColourId), juce::Colour (0xffd3d3d3));
+    const auto textArea = fieldLabel->getBorderSize().subtractedFrom (fieldLabel->getLocalBounds());
+    EXPECT_GE ((float) textArea.getWidth(), fieldLabel->getFont().getStringWidthFloat ("Preset Name:"));
+    EXPECT_LE (fieldLabel->getRight(), dialog.getField().getX());
+
+    dialog.pressButton (0);
+}
