@@ -25,6 +25,13 @@ void DialogHolder::open (std::unique_ptr<DialogBox> newDialog)
     dialog->toFront (true);
 }
 
+MessageDialog& DialogHolder::showMessage (const juce::String& title, const juce::String& message)
+{
+    auto& box = show (std::make_unique<MessageDialog> (title, message));
+    box.onResult = [this] (int) { close(); };
+    return box;
+}
+
 void DialogHolder::close()
 {
     if (dialog == nullptr)

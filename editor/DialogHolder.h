@@ -1,5 +1,6 @@
 #pragma once
 #include "DialogBox.h"
+#include "MessageDialog.h"
 
 // Where menus and dialogs of a widget appear: the plug-in window (the nearest editor above
 // it), or its top-level component when it has no editor above it.
@@ -24,6 +25,10 @@ public:
     }
 
     void close();
+
+    // A message with one OK button that closes it. The holder owns the dialog, so the dialog's
+    // own click can always reach the holder.
+    MessageDialog& showMessage (const juce::String& title, const juce::String& message);
 
     DialogBox* get() const noexcept     { return dialog.get(); }
     bool isOpen() const noexcept        { return dialog != nullptr; }

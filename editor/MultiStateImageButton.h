@@ -28,6 +28,7 @@ public:
     std::function<void()> onStateClick;
 
 protected:
+    using juce::Button::clicked;
     void clicked() override;
     void paintButton (juce::Graphics& g, bool shouldDrawButtonAsHighlighted, bool shouldDrawButtonAsDown) override;
 

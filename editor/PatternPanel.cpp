@@ -1,7 +1,4 @@
 #include "PatternPanel.h"
-#include "ConfirmationDialog.h"
-#include "MessageDialog.h"
-#include "NameEntryDialog.h"
 #include "Palette.h"
 #include "processor/PluginProcessor.h"
 
@@ -270,13 +267,8 @@ void PatternPanel::showStepMenu (int step)
     const auto names = presetManager.getPatternPresetList();
     if (names.isEmpty())
     {
-        auto& box = dialogs.show (std::make_unique<MessageDialog> (
-            "No Presets Found",
-            "Please save at least one pattern preset using the SAVE button before assigning it to a step."));
-        box.onResult = [safe = SafePointer<PatternPanel> (this)] (int) {
-            if (safe != nullptr)
-                safe->dialogs.close();
-        };
+        dialogs.showMessage ("No Presets Found",
+                             "Please save at least one pattern preset using the SAVE button before assigning it to a step.");
         return;
     }
 
@@ -307,7 +299,7 @@ void PatternPanel::stepMenuChosen (int step, const juce::StringArray& names, int
 
     const auto& name = names[result - 1];
     if (! processor.loadPatternPresetIntoStep (step, name))
-        showMessage ("Assign Failed", "The pattern preset \"" + name + "\" could not be read, so step "
+        dialogs.showMessage ("Assign Failed", "The pattern preset \"" + name + "\" could not be read, so step "
                                           + juce::String (step + 1) + " keeps its pattern.");
     repaint();
 }
@@ -346,72 +338,54 @@ void PatternPanel::clearCurrentLane()
 //==============================================================================
 void PatternPanel::showSavePatternDialog()
 {
-    if (saveDialogOpen)
-        return;
-    saveDialogOpen = true;
-
-    auto& dialog = dialogs.show (std::make_unique<NameEntryDialog> (
-        "Save Pattern", "Enter a name for this pattern preset.", "presetName", "Name:"));
-    dialog.addButton ("Save", 1);
-    dialog.addButton ("Cancel", 0);
-    dialog.onResult = [safe = SafePointer<PatternPanel> (this)] (int result) {
-        if (safe != nullptr)
-            safe->savePatternFromDialog (result);
-    };
+    if (auto* dialog = patternSaving.show())
+        dialog->onResult = [safe = SafePointer<PatternPanel> (this)] (int result) {
+            if (safe != nullptr)
+                safe->savePatternFromDialog (result);
+        };
 }
 
 void PatternPanel::savePatternFromDialog (int result)
 {
-    auto* dialog = dynamic_cast<NameEntryDialog*> (dialogs.get());
-    const auto name = dialog != nullptr && result == 1 ? dialog->getText().trim() : juce::String();
-    if (name.isEmpty())
-    {
-        finishSaveDialog();
-        return;
-    }
-
-    if (! PresetNames::isValidPatternPresetName (name))
-    {
-        dialog->setErrorText ("\"" + name + "\" cannot be a pattern name: use no slashes, no leading or "
-                              "trailing dots or spaces, and not \"" + PresetNames::emptyStepName + "\".");
-        return;
-    }
-
-    if (PresetNames::fileForName (presetManager.getPatternsFolder(), name).exists())
-    {
-        pendingSaveName = name;
-        auto& question = dialogs.show (std::make_unique<ConfirmationDialog> (
-            "Replace Pattern", "A pattern preset named \"" + name + "\" already exists. Replace it?", "Replace"));
-        question.onResult = [safe = SafePointer<PatternPanel> (this)] (int answer) {
+    if (auto* question = patternSaving.nameChosen (result))
+        question->onResult = [safe = SafePointer<PatternPanel> (this)] (int answer) {
             if (safe != nullptr)
                 safe->overwritePatternFromDialog (answer);
         };
-        return;
-    }
-
-    finishSaveDialog();
-    savePattern (name);
 }
 
 void PatternPanel::overwritePatternFromDialog (int result)
 {
-    const auto name = std::exchange (pendingSaveName, {});
-    finishSaveDialog();
-    if (result == ConfirmationDialog::confirmed && name.isNotEmpty())
-        savePattern (name);
+    patternSaving.replaceAnswered (result);
 }
 
-void PatternPanel::finishSaveDialog()
+SaveNameFlow::Rules PatternPanel::patternSavingRules()
 {
-    dialogs.close();
-    saveDialogOpen = false;
+    SaveNameFlow::Rules rules;
+    rules.dialogTitle = "Save Pattern";
+    rules.prompt = "Enter a name for this pattern preset.";
+    rules.fieldLabel = "Name:";
+    rules.replaceTitle = "Replace Pattern";
+    rules.kindName = "pattern preset";
+    rules.trimName = true;
+    rules.whyRefused = [] (const juce::String& name) {
+        return PresetNames::isValidPatternPresetName (name)
+                   ? juce::String()
+                   : "\"" + name + "\" cannot be a pattern name: use no slashes, no leading or "
+                     "trailing dots or spaces, and not \"" + PresetNames::emptyStepName + "\".";
+    };
+    rules.exists = [this] (const juce::String& name) {
+        return PresetNames::fileForName (presetManager.getPatternsFolder(), name).exists();
+    };
+    rules.save = [this] (const juce::String& name) { savePattern (name); };
+    return rules;
 }
 
 void PatternPanel::savePattern (const juce::String& name)
 {
     if (! presetManager.savePatternPreset (name))
     {
-        showMessage ("Save Failed", "The pattern preset \"" + name + "\" could not be written.");
+        dialogs.showMessage ("Save Failed", "The pattern preset \"" + name + "\" could not be written.");
         return;
     }
     refreshPatternPresetCombo();
@@ -424,18 +398,10 @@ void PatternPanel::patternComboChanged()
     if (name.isEmpty())
         return;
     if (! presetManager.loadPatternPreset (name))
-        showMessage ("Load Failed", "The pattern preset \"" + name + "\" could not be read.");
+        dialogs.showMessage ("Load Failed", "The pattern preset \"" + name + "\" could not be read.");
     repaint();
 }
 
-void PatternPanel::showMessage (const juce::String& title, const juce::String& message)
-{
-    auto& box = dialogs.show (std::make_unique<MessageDialog> (title, message));
-    box.onResult = [safe = SafePointer<PatternPanel> (this)] (int) {
-        if (safe != nullptr)
-            safe->dialogs.close();
-    };
-}
 
 //==============================================================================
 void PatternPanel::runButtonClicked()

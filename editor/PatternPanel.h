@@ -1,6 +1,7 @@
 #pragma once
 #include <JuceHeader.h>
 #include "DialogHolder.h"
+#include "SaveNameFlow.h"
 #include "FilterMenuLookAndFeel.h"
 #include "PatternLaneMapping.h"
 
@@ -127,12 +128,9 @@ private:
 
     juce::TextButton saveButton { "SAVE" };
     juce::ComboBox patternCombo;
-    bool saveDialogOpen = false;
-
-    // The one dialog open at a time (save, overwrite question, messages) and the name that
-    // waits for the overwrite answer.
+    // The one dialog open at a time (save, overwrite question, messages).
     DialogHolder dialogs { *this };
-    juce::String pendingSaveName;
+    SaveNameFlow patternSaving { dialogs, patternSavingRules() };
 
     void initLanes();
     void addLane (const juce::String& id, const juce::String& label, int kind, juce::uint32 colour);
@@ -143,8 +141,7 @@ private:
     void showStepMenu (int step);
     void clearCurrentLane();
     void savePattern (const juce::String& name);
-    void showMessage (const juce::String& title, const juce::String& message);
-    void finishSaveDialog();
+    SaveNameFlow::Rules patternSavingRules();
 
     void runButtonClicked();
     void showRunState (bool running);

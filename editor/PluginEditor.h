@@ -6,6 +6,7 @@
 #include <vector>
 #include "CustomLookAndFeel.h"
 #include "DialogHolder.h"
+#include "SaveNameFlow.h"
 #include "EditorLayout.h"
 #include "EnvelopeVisualizer.h"
 #include "FilterMenuLookAndFeel.h"
@@ -120,9 +121,8 @@ private:
     void presetDeleteRequested (const juce::String& name);
     void presetsChanged();
     void saveButtonClicked();
-    void finishSaveDialog();
+    SaveNameFlow::Rules presetSavingRules();
     void savePresetNamed (const juce::String& name);
-    void showMessage (const juce::String& title, const juce::String& message);
 
     void timerCallback() override;
     void drawSectionPanel (juce::Graphics& g, juce::Rectangle<int> bounds);
@@ -194,9 +194,8 @@ private:
 
     PresetComboBox presetComboBox;
     juce::TextButton savePresetButton;
-    bool saveDialogOpen = false;
-    juce::String pendingSaveName;        // the name waiting for the replace question
     DialogHolder dialogs { *this };
+    SaveNameFlow presetSaving { dialogs, presetSavingRules() };
     StatefulDrawableButton presetsButton;
 
     PresetBrowserPanel presetBrowser;

@@ -114,7 +114,7 @@ void PresetBrowserPanel::browserLoadClicked()
 
     const auto loaded = selectedIsGlobal ? presetManager->loadPreset (name) : presetManager->loadPatternPreset (name);
     if (! loaded)
-        showMessage ("Load Failed", "The preset \"" + name + "\" could not be read.");
+        dialogs.showMessage ("Load Failed", "The preset \"" + name + "\" could not be read.");
 }
 
 void PresetBrowserPanel::browserDeleteClicked()
@@ -163,7 +163,7 @@ void PresetBrowserPanel::deleteSelected()
         onPresetsChanged();
 
     if (failed)
-        showMessage ("Delete Failed", "The preset \"" + name + "\" could not be deleted.");
+        dialogs.showMessage ("Delete Failed", "The preset \"" + name + "\" could not be deleted.");
 }
 
 void PresetBrowserPanel::browserCloseClicked()
@@ -172,14 +172,6 @@ void PresetBrowserPanel::browserCloseClicked()
         onClose();
 }
 
-void PresetBrowserPanel::showMessage (const juce::String& title, const juce::String& message)
-{
-    auto& box = dialogs.show (std::make_unique<MessageDialog> (title, message));
-    box.onResult = [safe = SafePointer<PresetBrowserPanel> (this)] (int) {
-        if (safe != nullptr)
-            safe->dialogs.close();
-    };
-}
 
 //==============================================================================
 void PresetBrowserPanel::paint (juce::Graphics& g)

@@ -76,7 +76,6 @@ private:
 
     void selectRow (bool inGlobalList, int row);
     juce::String selectedName() const;
-    void showMessage (const juce::String& title, const juce::String& message);
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PresetBrowserPanel)
 };
