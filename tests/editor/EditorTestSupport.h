@@ -3,6 +3,7 @@
 // synthetic mouse events straight to a component.
 #include <JuceHeader.h>
 #include <gtest/gtest.h>
+#include "support/Artefacts.h"
 
 namespace juce
 {
@@ -22,20 +23,7 @@ inline juce::Image render (juce::Component& component, juce::Colour background =
     return image;
 }
 
-inline juce::File artefactFile (const juce::String& name)
-{
-    const juce::File folder (VEXA_ARTEFACT_DIR);
-    folder.createDirectory();
-    return folder.getChildFile (name);
-}
-
-inline bool writePng (const juce::Image& image, const juce::String& name)
-{
-    const auto file = artefactFile (name);
-    file.deleteFile();
-    juce::FileOutputStream out (file);
-    return out.openedOk() && juce::PNGImageFormat().writeImageToStream (image, out);
-}
+using Artefacts::writePng;
 
 // Cyan-like: blue and green well above red.
 inline bool isCyanish (juce::Colour c)

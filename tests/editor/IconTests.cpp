@@ -141,7 +141,7 @@ TEST (EmbeddedIcons, AGalleryOfEveryIconIsWrittenForAPersonToLookAt)
         }
     }
     EXPECT_TRUE (EditorTest::writePng (gallery, "icon-gallery.png"));
-    EXPECT_TRUE (EditorTest::artefactFile ("icon-gallery.png").existsAsFile());
+    EXPECT_TRUE (Artefacts::file ("icon-gallery.png").existsAsFile());
 }
 
 TEST (EmbeddedIcons, EachIconUsesOnlyTheColoursOfItsState)

@@ -2,6 +2,7 @@
 // parameter values as a host would set them, and renders without a display.
 #pragma once
 #include <gtest/gtest.h>
+#include "support/Artefacts.h"
 #include "processor/PluginProcessor.h"
 #include "editor/PluginEditor.h"
 #include "editor/NameEntryDialog.h"
@@ -92,12 +93,7 @@ namespace editortest
 
     inline void savePng (const juce::Image& image, const juce::String& name)
     {
-        const juce::File folder (VEXA_ARTEFACT_DIR);
-        folder.createDirectory();
-        const auto file = folder.getChildFile (name);
-        file.deleteFile();
-        juce::FileOutputStream out (file);
-        juce::PNGImageFormat().writeImageToStream (image, out);
+        EXPECT_TRUE (Artefacts::writePng (image, name)) << name;
     }
 }
 

@@ -1,6 +1,7 @@
 // Vexa's window opened from the built Vexa.vst3 through the framework's VST3 hosting code, as a
 // DAW opens it, on a real (virtual) display: run under xvfb-run.
 #include "HostSupport.h"
+#include "../support/Artefacts.h"
 #include <gtest/gtest.h>
 #include <dlfcn.h>
 #include <X11/Xlib.h>
@@ -70,12 +71,7 @@ namespace
 
     void savePng (const juce::Image& image, const juce::String& name)
     {
-        const juce::File folder (VEXA_ARTEFACT_DIR);
-        folder.createDirectory();
-        const auto file = folder.getChildFile (name);
-        file.deleteFile();
-        juce::FileOutputStream out (file);
-        juce::PNGImageFormat().writeImageToStream (image, out);
+        EXPECT_TRUE (Artefacts::writePng (image, name)) << name;
     }
 
     // Without a window manager some of the framework's window hints name atoms the server lacks;
