@@ -1,12 +1,14 @@
 #pragma once
 
-// The reverb's sixteen line saturators (eight lines, two channels) in one call, with glibc's
+// The reverb's sixteen line saturators (eight lines, two channels) and its two output
+// saturators in one call, with glibc's
 // vector maths library: its four-wide AVX2 tanh where the processor runs it, else its two-wide
 // SSE tanh. The plug-in itself is built for any x86-64 processor; only the call is chosen at
 // run time. Each value is within a few units in the last place of std::tanh.
 namespace LineSaturator
 {
-    inline constexpr int width = 16;
+    inline constexpr int lines = 16;
+    inline constexpr int width = 20;   // the lines, then the left and right outputs, two lanes unused
 
     enum class Variant
     {
@@ -14,7 +16,7 @@ namespace LineSaturator
         avx2    // _ZGVdN4v_tanh
     };
 
-    // out[i] = tanh (in[i]) for i < 16; in and out may be the same array.
+    // out[i] = tanh (in[i]) for i < 20; in and out may be the same array.
     using Function = void (*) (const double* in, double* out) noexcept;
 
     // The variant in use: the widest the processor runs, unless a test chose another. The

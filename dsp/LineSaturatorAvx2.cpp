@@ -6,6 +6,6 @@ extern "C" __m256d _ZGVdN4v_tanh (__m256d);
 
 void lineSaturatorAvx2 (const double* in, double* out) noexcept
 {
-    for (int i = 0; i < 16; i += 4)
+    for (int i = 0; i < 20; i += 4)
         _mm256_storeu_pd (out + i, _ZGVdN4v_tanh (_mm256_loadu_pd (in + i)));
 }

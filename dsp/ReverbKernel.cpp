@@ -173,12 +173,6 @@ VEXA_QUAD_HELPER bool allZero (const Quad (&values)[count]) noexcept
     return true;
 }
 
-// tanh, without the call for a zero (which it returns as it is).
-inline double saturateOutput (double x) noexcept
-{
-    return x == 0.0 ? x : std::tanh (x);
-}
-
 // The mixing matrix as quads: for lines 2q and 2q + 1, the gains from each line, doubled up for
 // the two channels.
 struct MixQuads
@@ -313,7 +307,9 @@ VEXA_QUAD_HELPER void processBlock (ReverbKernelState& state, const double* in1,
 
         // An empty reverb that hears silence stays empty: only the positions move, and the
         // output is the formula's for lines that read 0.
-        if (state.emptyRun >= emptyAfter && allZero (dry))
+        // The dry samples are exact zeros there, so the output is a zero, which the saturator
+        // would return as it is.
+        if (state.emptyRun >= emptyAfter && dryL == 0.0 && dryR == 0.0)
         {
             for (int k = 0; k < numLines; ++k)
             {
@@ -322,8 +318,8 @@ VEXA_QUAD_HELPER void processBlock (ReverbKernelState& state, const double* in1,
             }
 
             const double send = clampTo (state.wetSlewed, 0.0, 1.0);
-            out1[i] = saturateOutput (state.outputGainSlewed * (dryL + (0.35 * 0.0 - dryL) * send));
-            out2[i] = saturateOutput (state.outputGainSlewed * (dryR + (0.35 * 0.0 - dryR) * send));
+            out1[i] = state.outputGainSlewed * (dryL + (0.35 * 0.0 - dryL) * send);
+            out2[i] = state.outputGainSlewed * (dryR + (0.35 * 0.0 - dryR) * send);
             continue;
         }
 
@@ -446,9 +442,20 @@ VEXA_QUAD_HELPER void processBlock (ReverbKernelState& state, const double* in1,
             dcOut[q] = z;
         }
 
-        // All sixteen saturators in one vector call, after the rest of the vector work.
-        alignas (32) Quad saturated[numQuads];
-        saturate (reinterpret_cast<const double*> (dcOut), reinterpret_cast<double*> (saturated));
+        // Output: the dry signal blended toward the wet one by the send, always saturated. The
+        // left channels of the odd lines and the right channels of the even ones.
+        const double send = clampTo (state.wetSlewed, 0.0, 1.0);
+        const double wetL = 0.35 * (y[0][0] + y[1][0] + y[2][0] + y[3][0]);
+        const double wetR = 0.35 * (y[0][3] + y[1][3] + y[2][3] + y[3][3]);
+        const double outL = state.outputGainSlewed * (dryL + (wetL - dryL) * send);
+        const double outR = state.outputGainSlewed * (dryR + (wetR - dryR) * send);
+
+        // All eighteen saturators in one vector call, after the rest of the vector work.
+        alignas (32) Quad unsaturated[numQuads + 1] = { dcOut[0], dcOut[1], dcOut[2], dcOut[3], Quad { outL, outR, 0.0, 0.0 } };
+        alignas (32) Quad saturatedAll[numQuads + 1];
+        static_assert (sizeof (unsaturated) == LineSaturator::width * sizeof (double));
+        saturate (reinterpret_cast<const double*> (unsaturated), reinterpret_cast<double*> (saturatedAll));
+        const Quad (&saturated)[numQuads] = reinterpret_cast<const Quad (&)[numQuads]> (saturatedAll);
 
         for (int k = 0; k < numLines; ++k)
         {
@@ -467,13 +474,8 @@ VEXA_QUAD_HELPER void processBlock (ReverbKernelState& state, const double* in1,
         else
             state.emptyRun = 0;
 
-        // Output: the dry signal blended toward the wet one by the send, always saturated. The
-        // left channels of the odd lines and the right channels of the even ones.
-        const double send = clampTo (state.wetSlewed, 0.0, 1.0);
-        const double wetL = 0.35 * (y[0][0] + y[1][0] + y[2][0] + y[3][0]);
-        const double wetR = 0.35 * (y[0][3] + y[1][3] + y[2][3] + y[3][3]);
-        out1[i] = std::tanh (state.outputGainSlewed * (dryL + (wetL - dryL) * send));
-        out2[i] = std::tanh (state.outputGainSlewed * (dryR + (wetR - dryR) * send));
+        out1[i] = saturatedAll[numQuads][0];
+        out2[i] = saturatedAll[numQuads][1];
     }
 
     for (int q = 0; q < numQuads; ++q)
