@@ -3,6 +3,7 @@
 
 #include "KernelIo.h"
 #include "LineSaturator.h"
+#include "ReverbTanh.h"
 
 #include <algorithm>
 #include <cmath>
@@ -228,7 +229,6 @@ VEXA_QUAD_HELPER void processBlock (ReverbKernelState& state, const double* in1,
 
     KernelDataBuffer& preBuffer = state.pre_delay_buffer;
     PreDelayRing pre { preBuffer.samples, preBuffer.frames, static_cast<int32_t> (preLen) };
-    const LineSaturator::Function saturate = LineSaturator::current();
     double* lineSamples[numLines];
     int32_t ringFrames[numLines];
     double base[numLines];
@@ -450,12 +450,11 @@ VEXA_QUAD_HELPER void processBlock (ReverbKernelState& state, const double* in1,
         const double outL = state.outputGainSlewed * (dryL + (wetL - dryL) * send);
         const double outR = state.outputGainSlewed * (dryR + (wetR - dryR) * send);
 
-        // All eighteen saturators in one vector call, after the rest of the vector work.
-        alignas (32) Quad unsaturated[numQuads + 1] = { dcOut[0], dcOut[1], dcOut[2], dcOut[3], Quad { outL, outR, 0.0, 0.0 } };
-        alignas (32) Quad saturatedAll[numQuads + 1];
-        static_assert (sizeof (unsaturated) == LineSaturator::width * sizeof (double));
-        saturate (reinterpret_cast<const double*> (unsaturated), reinterpret_cast<double*> (saturatedAll));
-        const Quad (&saturated)[numQuads] = reinterpret_cast<const Quad (&)[numQuads]> (saturatedAll);
+        // All eighteen saturators, the outputs in a fifth quad.
+        Quad saturated[numQuads];
+        for (int q = 0; q < numQuads; ++q)
+            saturated[q] = ReverbTanh::tanhOf<Quad, QuadBits> (dcOut[q]);
+        const Quad saturatedOut = ReverbTanh::tanhOf<Quad, QuadBits> (Quad { outL, outR, 0.0, 0.0 });
 
         for (int k = 0; k < numLines; ++k)
         {
@@ -474,8 +473,8 @@ VEXA_QUAD_HELPER void processBlock (ReverbKernelState& state, const double* in1,
         else
             state.emptyRun = 0;
 
-        out1[i] = saturatedAll[numQuads][0];
-        out2[i] = saturatedAll[numQuads][1];
+        out1[i] = saturatedOut[0];
+        out2[i] = saturatedOut[1];
     }
 
     for (int q = 0; q < numQuads; ++q)
@@ -505,8 +504,7 @@ void processPortably (ReverbKernelState& state, const double* in1, const double*
     processBlock (state, in1, in2, in3, out1, out2, n);
 }
 
-// The network takes the instruction set its saturators use, so one choice (the processor's, or a
-// test's) covers the whole reverb.
+// The build the processor runs, or the one a test chose; both give the same bits.
 void process (ReverbKernelState& state, const double* in1, const double* in2, const double* in3,
               double* out1, double* out2, int32_t n) noexcept
 {
