@@ -7,6 +7,9 @@
 #include <cstring>
 #include <limits>
 
+// The quad form is always inlined, never passed across a call.
+#pragma GCC diagnostic ignored "-Wpsabi"
+
 namespace
 {
 typedef double Quad __attribute__ ((vector_size (32)));
