@@ -1,26 +1,17 @@
 #include "LineSaturator.h"
 
+#include "ReverbTanh.h"
+
 #include <atomic>
-#include <emmintrin.h>
-
-extern "C" __m128d _ZGVbN2v_tanh (__m128d);
-
-// Compiled for AVX2 in its own file; called only when the processor has it.
-void lineSaturatorAvx2 (const double* in, double* out) noexcept;
 
 namespace LineSaturator
 {
 namespace
 {
-    void saturateSse (const double* in, double* out) noexcept
+    void saturate (const double* in, double* out) noexcept
     {
-        for (int i = 0; i < width; i += 2)
-            _mm_storeu_pd (out + i, _ZGVbN2v_tanh (_mm_loadu_pd (in + i)));
-    }
-
-    Function functionFor (Variant v) noexcept
-    {
-        return v == Variant::avx2 ? &lineSaturatorAvx2 : &saturateSse;
+        for (int i = 0; i < width; ++i)
+            out[i] = ReverbTanh::tanhOf (in[i]);
     }
 
     Variant widestVariant() noexcept
@@ -43,7 +34,7 @@ bool processorRuns (Variant v) noexcept
 
 Function current() noexcept
 {
-    return functionFor (chosen.load (std::memory_order_relaxed));
+    return &saturate;
 }
 
 Variant currentVariant() noexcept

@@ -1,25 +1,27 @@
 #pragma once
 
-// The reverb's sixteen line saturators (eight lines, two channels) in one call, with glibc's
-// vector maths library: its four-wide AVX2 tanh where the processor runs it, else its two-wide
-// SSE tanh. The plug-in itself is built for any x86-64 processor; only the call is chosen at
-// run time. Each value is within a few units in the last place of std::tanh.
+// The reverb's saturators: sixteen on its lines (eight lines, two channels) and two on its
+// outputs, all with the reverb's own tanh (ReverbTanh.h), which gives the same bits in every
+// build. The reverb's network is built twice, for AVX2 and for any x86-64 processor; the plug-in
+// itself is built for any, and only the call is chosen at run time.
 namespace LineSaturator
 {
-    inline constexpr int width = 16;
+    inline constexpr int lines = 16;
+    inline constexpr int width = 20;   // the lines, then the left and right outputs, two lanes unused
 
     enum class Variant
     {
-        sse,    // _ZGVbN2v_tanh, every x86-64 processor
-        avx2    // _ZGVdN4v_tanh
+        sse,    // any x86-64 processor
+        avx2
     };
 
-    // out[i] = tanh (in[i]) for i < 16; in and out may be the same array.
+    // out[i] = tanh (in[i]) for i < 20, as the reverb computes it; in and out may be the same
+    // array.
     using Function = void (*) (const double* in, double* out) noexcept;
 
-    // The variant in use: the widest the processor runs, unless a test chose another. The
-    // reverb's line network is built for the same instruction set and follows it.
     Function current() noexcept;
+
+    // The build of the network in use: the widest the processor runs, unless a test chose another.
     Variant currentVariant() noexcept;
 
     bool processorRuns (Variant) noexcept;

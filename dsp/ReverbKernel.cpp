@@ -3,6 +3,7 @@
 
 #include "KernelIo.h"
 #include "LineSaturator.h"
+#include "ReverbTanh.h"
 
 #include <algorithm>
 #include <cmath>
@@ -173,12 +174,6 @@ VEXA_QUAD_HELPER bool allZero (const Quad (&values)[count]) noexcept
     return true;
 }
 
-// tanh, without the call for a zero (which it returns as it is).
-inline double saturateOutput (double x) noexcept
-{
-    return x == 0.0 ? x : std::tanh (x);
-}
-
 // The mixing matrix as quads: for lines 2q and 2q + 1, the gains from each line, doubled up for
 // the two channels.
 struct MixQuads
@@ -234,7 +229,6 @@ VEXA_QUAD_HELPER void processBlock (ReverbKernelState& state, const double* in1,
 
     KernelDataBuffer& preBuffer = state.pre_delay_buffer;
     PreDelayRing pre { preBuffer.samples, preBuffer.frames, static_cast<int32_t> (preLen) };
-    const LineSaturator::Function saturate = LineSaturator::current();
     double* lineSamples[numLines];
     int32_t ringFrames[numLines];
     double base[numLines];
@@ -313,7 +307,9 @@ VEXA_QUAD_HELPER void processBlock (ReverbKernelState& state, const double* in1,
 
         // An empty reverb that hears silence stays empty: only the positions move, and the
         // output is the formula's for lines that read 0.
-        if (state.emptyRun >= emptyAfter && allZero (dry))
+        // The dry samples are exact zeros there, so the output is a zero, which the saturator
+        // would return as it is.
+        if (state.emptyRun >= emptyAfter && dryL == 0.0 && dryR == 0.0)
         {
             for (int k = 0; k < numLines; ++k)
             {
@@ -322,8 +318,8 @@ VEXA_QUAD_HELPER void processBlock (ReverbKernelState& state, const double* in1,
             }
 
             const double send = clampTo (state.wetSlewed, 0.0, 1.0);
-            out1[i] = saturateOutput (state.outputGainSlewed * (dryL + (0.35 * 0.0 - dryL) * send));
-            out2[i] = saturateOutput (state.outputGainSlewed * (dryR + (0.35 * 0.0 - dryR) * send));
+            out1[i] = state.outputGainSlewed * (dryL + (0.35 * 0.0 - dryL) * send);
+            out2[i] = state.outputGainSlewed * (dryR + (0.35 * 0.0 - dryR) * send);
             continue;
         }
 
@@ -446,9 +442,19 @@ VEXA_QUAD_HELPER void processBlock (ReverbKernelState& state, const double* in1,
             dcOut[q] = z;
         }
 
-        // All sixteen saturators in one vector call, after the rest of the vector work.
-        alignas (32) Quad saturated[numQuads];
-        saturate (reinterpret_cast<const double*> (dcOut), reinterpret_cast<double*> (saturated));
+        // Output: the dry signal blended toward the wet one by the send, always saturated. The
+        // left channels of the odd lines and the right channels of the even ones.
+        const double send = clampTo (state.wetSlewed, 0.0, 1.0);
+        const double wetL = 0.35 * (y[0][0] + y[1][0] + y[2][0] + y[3][0]);
+        const double wetR = 0.35 * (y[0][3] + y[1][3] + y[2][3] + y[3][3]);
+        const double outL = state.outputGainSlewed * (dryL + (wetL - dryL) * send);
+        const double outR = state.outputGainSlewed * (dryR + (wetR - dryR) * send);
+
+        // All eighteen saturators, the outputs in a fifth quad.
+        Quad saturated[numQuads];
+        for (int q = 0; q < numQuads; ++q)
+            saturated[q] = ReverbTanh::tanhOf<Quad, QuadBits> (dcOut[q]);
+        const Quad saturatedOut = ReverbTanh::tanhOf<Quad, QuadBits> (Quad { outL, outR, 0.0, 0.0 });
 
         for (int k = 0; k < numLines; ++k)
         {
@@ -467,13 +473,8 @@ VEXA_QUAD_HELPER void processBlock (ReverbKernelState& state, const double* in1,
         else
             state.emptyRun = 0;
 
-        // Output: the dry signal blended toward the wet one by the send, always saturated. The
-        // left channels of the odd lines and the right channels of the even ones.
-        const double send = clampTo (state.wetSlewed, 0.0, 1.0);
-        const double wetL = 0.35 * (y[0][0] + y[1][0] + y[2][0] + y[3][0]);
-        const double wetR = 0.35 * (y[0][3] + y[1][3] + y[2][3] + y[3][3]);
-        out1[i] = std::tanh (state.outputGainSlewed * (dryL + (wetL - dryL) * send));
-        out2[i] = std::tanh (state.outputGainSlewed * (dryR + (wetR - dryR) * send));
+        out1[i] = saturatedOut[0];
+        out2[i] = saturatedOut[1];
     }
 
     for (int q = 0; q < numQuads; ++q)
@@ -503,8 +504,7 @@ void processPortably (ReverbKernelState& state, const double* in1, const double*
     processBlock (state, in1, in2, in3, out1, out2, n);
 }
 
-// The network takes the instruction set its saturators use, so one choice (the processor's, or a
-// test's) covers the whole reverb.
+// The build the processor runs, or the one a test chose; both give the same bits.
 void process (ReverbKernelState& state, const double* in1, const double* in2, const double* in3,
               double* out1, double* out2, int32_t n) noexcept
 {

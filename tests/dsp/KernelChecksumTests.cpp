@@ -171,12 +171,10 @@ struct ChecksumCase
 };
 
 // The effect kernel's sums: glibc's FMA code (x86-64 processors with FMA, most since 2013),
-// then its SSE2 and AVX code. The reverb's line saturators come from glibc's vector library,
-// whose AVX2 and SSE4.1 code round differently, and whose code for processors without SSE4.1
-// is the scalar tanh: AVX2 with FMA, SSE4.1 with FMA, SSE4.1 without FMA, neither.
+// then its SSE2 and AVX code. The reverb's saturators are its own, the same in every build;
+// the rest of it uses glibc's scalar maths: with FMA, without.
 const ChecksumCase cases[] = {
-    { "reverb: every parameter moved, tails, a NaN input", renderReverb,
-      { 0x26c9bdf665b4d20cull, 0xb900ce5f9bd1b0b9ull, 0x7d24a714001007a2ull, 0x46a7be38fc53f732ull } },
+    { "reverb: every parameter moved, tails, a NaN input", renderReverb, { 0x920e5a7f01923d32ull, 0x08172f60938fd7e6ull } },
     { "effect: defaults", renderEffectDefaults, { 0x1f27ae8195d85da1ull, 0x2373e5c50b96b6a2ull } },
     { "effect: everything at once in pattern mode", renderEffectEverything, { 0x3c9691faa2e3f366ull, 0x639f4d3279caa710ull } },
     { "effect: synced engines, random re-draws, capture mode", renderEffectSyncedAndRandom,

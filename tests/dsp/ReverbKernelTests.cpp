@@ -99,7 +99,7 @@ double energy (const Signal& signal, size_t begin, size_t end)
 //==============================================================================
 // A plain transcription of the reverb's per-sample step: full 384,000-frame lines, double
 // positions wrapped everywhere, the exponential every sample, no flushing, std::tanh for every
-// saturator. Given the kernel's own line saturators instead, the kernel's shorter rings, cached
+// saturator. Given the kernel's own saturators instead (lines and outputs), the kernel's shorter rings, cached
 // gains and skipped work must give exactly its output.
 struct ReferenceReverb
 {
@@ -215,17 +215,28 @@ struct ReferenceReverb
                     saturated[k][c] = std::tanh (z);
                 }
             }
+            const double send = limit (wet, 0, 1);
+            const double outL = sOut * (dry[0] + (0.35 * (y[0][0] + y[2][0] + y[4][0] + y[6][0]) - dry[0]) * send);
+            const double outR = sOut * (dry[1] + (0.35 * (y[1][1] + y[3][1] + y[5][1] + y[7][1]) - dry[1]) * send);
+            s.out1[i] = std::tanh (outL);
+            s.out2[i] = std::tanh (outR);
+
             if (lineSaturator != nullptr)
-                lineSaturator (&dcOut[0][0], &saturated[0][0]);
+            {
+                double in[LineSaturator::width] = {}, out[LineSaturator::width];
+                std::copy (&dcOut[0][0], &dcOut[0][0] + LineSaturator::lines, in);
+                in[LineSaturator::lines] = outL;
+                in[LineSaturator::lines + 1] = outR;
+                lineSaturator (in, out);
+                std::copy (out, out + LineSaturator::lines, &saturated[0][0]);
+                s.out1[i] = out[LineSaturator::lines];
+                s.out2[i] = out[LineSaturator::lines + 1];
+            }
             for (int k = 0; k < 8; ++k)
                 for (int c = 0; c < 2; ++c)
                     lines[k][static_cast<size_t> (std::floor (w[k])) * 2 + c] = saturated[k][c];
             for (int k = 0; k < 8; ++k)
                 w[k] = wrapRange (w[k] + 1, 0, lineFrames);
-
-            const double send = limit (wet, 0, 1);
-            s.out1[i] = std::tanh (sOut * (dry[0] + (0.35 * (y[0][0] + y[2][0] + y[4][0] + y[6][0]) - dry[0]) * send));
-            s.out2[i] = std::tanh (sOut * (dry[1] + (0.35 * (y[1][1] + y[3][1] + y[5][1] + y[7][1]) - dry[1]) * send));
         }
     }
 };
