@@ -1,10 +1,8 @@
 #pragma once
 #include "DialogBox.h"
 #include "MessageDialog.h"
+#include "PluginWindow.h"
 
-// Where menus and dialogs of a widget appear: the plug-in window (the nearest editor above
-// it), or its top-level component when it has no editor above it.
-juce::Component& findPluginWindow (juce::Component& component);
 
 // Owns the one dialog a widget has open. The dialog is shown over the plug-in window but
 // belongs to the widget alone, so it goes with the widget. A closed dialog is hidden at once

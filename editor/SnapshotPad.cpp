@@ -1,6 +1,7 @@
 #include "SnapshotPad.h"
 #include "Fonts.h"
 #include "Palette.h"
+#include "PluginWindow.h"
 
 namespace
 {
@@ -85,9 +86,8 @@ void SnapshotPad::mouseDown (const juce::MouseEvent& e)
 
         // Inside the plug-in window, and dismissed if this pad goes away first (the host may
         // delete the editor while the menu is open).
-        auto* window = findParentComponentOfClass<juce::AudioProcessorEditor>();
         createPadMenu().showMenuAsync (juce::PopupMenu::Options()
-                                           .withParentComponent (window != nullptr ? window : getTopLevelComponent())
+                                           .withParentComponent (&findPluginWindow (*this))
                                            .withDeletionCheck (*this)
                                            .withMousePosition(),
                                        createMenuCompletion());
