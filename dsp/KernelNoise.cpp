@@ -1,10 +1,7 @@
 #include "KernelNoise.h"
 
+#include "SpinPause.h"
 #include <atomic>
-
-#if defined(__x86_64__) || defined(__i386__)
- #include <immintrin.h>
-#endif
 
 namespace
 {
@@ -39,11 +36,7 @@ struct NoiseLockGuard
     NoiseLockGuard() noexcept
     {
         while (kernelNoiseLock.test_and_set (std::memory_order_acquire))
-        {
-           #if defined(__x86_64__) || defined(__i386__)
-            _mm_pause();
-           #endif
-        }
+            pauseWhileSpinning();
     }
 
     ~NoiseLockGuard() { kernelNoiseLock.clear (std::memory_order_release); }

@@ -2,6 +2,7 @@
 #include "dsp/EffectKernel.h"
 #include "dsp/EffectKernelParams.h"
 #include "dsp/ReverbKernel.h"
+#include "dsp/SpinPause.h"
 #include <chrono>
 #include <cmath>
 
@@ -17,13 +18,6 @@ enum WorkChannel { ioLeft, ioRight, midLeft, midRight, midSend, silence, numWork
 constexpr int maximumWorkBlockSize = 32768;
 
 constexpr int firstPadNote = 36, lastPadNote = 51, firstTriggerNote = 48;
-
-inline void pauseWhileSpinning() noexcept
-{
-   #if defined(__x86_64__) || defined(__i386__)
-    __builtin_ia32_pause();
-   #endif
-}
 } // namespace
 
 void VexaAudioProcessor::prepareWorkBuffers (int maximumBlockSize)
