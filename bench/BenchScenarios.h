@@ -2,8 +2,8 @@
 // The fixed scenarios the benchmarks measure (and the golden render and soak tests reuse):
 // (a) every parameter at its default, (b) everything working at once. Plain C++, so the kernel
 // benchmarks build without the framework.
-#include "dsp/EffectKernel.h"
-#include "dsp/EffectKernelParams.h"
+#include "dsp/effect/EffectKernel.h"
+#include "dsp/effect/EffectKernelParams.h"
 
 #include <array>
 #include <cmath>

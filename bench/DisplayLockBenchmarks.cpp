@@ -9,10 +9,10 @@
 //  - "one_hold": the whole history copied under a single hold, for comparison.
 // Blocks run the case with everything working at once.
 #if __has_include(<JuceHeader.h>)
-#include "BenchReport.h"
-#include "ProcessorScenario.h"
-#include "dsp/KernelNoise.h"
-#include "editor/WaveformHistoryCopy.h"
+#include "bench/BenchReport.h"
+#include "bench/ProcessorScenario.h"
+#include "dsp/runtime/KernelNoise.h"
+#include "editor/window/WaveformHistoryCopy.h"
 
 #include <benchmark/benchmark.h>
 #include <pthread.h>

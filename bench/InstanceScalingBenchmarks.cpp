@@ -2,9 +2,9 @@
 // at their defaults, each on its own thread, all rendering at the same time. Reports the
 // slowest instance's speed and that speed as a fraction of one instance rendering alone.
 #if __has_include(<JuceHeader.h>)
-#include "BenchReport.h"
-#include "ProcessorScenario.h"
-#include "dsp/KernelNoise.h"
+#include "bench/BenchReport.h"
+#include "bench/ProcessorScenario.h"
+#include "dsp/runtime/KernelNoise.h"
 
 #include <benchmark/benchmark.h>
 #include <algorithm>

@@ -1,10 +1,10 @@
 // The two signal kernels on their own, 512-sample blocks at 48 kHz.
-#include "BenchReport.h"
-#include "BenchScenarios.h"
-#include "dsp/EffectKernel.h"
-#include "dsp/KernelNoise.h"
-#include "dsp/ReverbKernel.h"
-#include "dsp/ReverbKernelParams.h"
+#include "bench/BenchReport.h"
+#include "bench/BenchScenarios.h"
+#include "dsp/effect/EffectKernel.h"
+#include "dsp/runtime/KernelNoise.h"
+#include "dsp/reverb/ReverbKernel.h"
+#include "dsp/reverb/ReverbKernelParams.h"
 
 #include <benchmark/benchmark.h>
 #include <algorithm>

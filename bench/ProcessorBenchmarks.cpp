@@ -1,11 +1,11 @@
 // The whole plug-in chain (VexaAudioProcessor::processBlock) at several block sizes and sample
 // rates, the memory one instance holds, and the cost of a long automated run over time.
 #if __has_include(<JuceHeader.h>)
-#include "BenchReport.h"
-#include "ProcessorScenario.h"
-#include "dsp/EffectKernel.h"
-#include "dsp/KernelNoise.h"
-#include "dsp/ReverbKernel.h"
+#include "bench/BenchReport.h"
+#include "bench/ProcessorScenario.h"
+#include "dsp/effect/EffectKernel.h"
+#include "dsp/runtime/KernelNoise.h"
+#include "dsp/reverb/ReverbKernel.h"
 
 #include <benchmark/benchmark.h>
 #include <chrono>

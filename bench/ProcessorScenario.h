@@ -2,7 +2,7 @@
 // Plays the fixed scenarios of BenchScenarios.h through a whole VexaAudioProcessor, the way a
 // host does: parameters through the parameter state, lanes through the lane store, the
 // sequencer through its request, audio block by block.
-#include "BenchScenarios.h"
+#include "bench/BenchScenarios.h"
 #include "processor/PluginProcessor.h"
 
 #include <vector>

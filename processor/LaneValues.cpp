@@ -1,5 +1,5 @@
-#include "LaneValues.h"
-#include "NumberText.h"
+#include "processor/LaneValues.h"
+#include "processor/NumberText.h"
 #include <cmath>
 #include <limits>
 

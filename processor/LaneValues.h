@@ -1,7 +1,7 @@
 #pragma once
 #include <JuceHeader.h>
 #include <vector>
-#include "PatternLanes.h"
+#include "processor/PatternLanes.h"
 
 // Lane values as they travel through files and saved states: each lane's legal range, the
 // two text forms (comma-terminated in preset files, space-separated in the plug-in state)

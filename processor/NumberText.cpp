@@ -1,4 +1,4 @@
-#include "NumberText.h"
+#include "processor/NumberText.h"
 #include <charconv>
 #include <clocale>
 #include <cstdlib>

@@ -1,5 +1,5 @@
-#include "ParameterLayout.h"
-#include "ParameterTexts.h"
+#include "processor/ParameterLayout.h"
+#include "processor/ParameterTexts.h"
 
 namespace
 {

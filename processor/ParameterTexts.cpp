@@ -1,5 +1,5 @@
-#include "ParameterTexts.h"
-#include "NumberText.h"
+#include "processor/ParameterTexts.h"
+#include "processor/NumberText.h"
 #include <cmath>
 #include <cstring>
 

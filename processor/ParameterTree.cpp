@@ -1,5 +1,5 @@
-#include "ParameterTree.h"
-#include "NumberText.h"
+#include "processor/ParameterTree.h"
+#include "processor/NumberText.h"
 #include <cmath>
 #include <map>
 

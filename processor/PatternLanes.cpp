@@ -1,4 +1,4 @@
-#include "PatternLanes.h"
+#include "processor/PatternLanes.h"
 
 const std::array<LaneKernelBufferName, 24> laneKernelBufferNames { {
     { "size", "pattern_length_ms" },

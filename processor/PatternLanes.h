@@ -1,6 +1,6 @@
 #pragma once
 #include <JuceHeader.h>
-#include "PresetNames.h"
+#include "processor/PresetNames.h"
 #include <array>
 #include <atomic>
 #include <map>

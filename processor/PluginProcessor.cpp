@@ -1,8 +1,8 @@
-#include "PluginProcessor.h"
-#include "../editor/PluginEditor.h"
-#include "dsp/EffectKernel.h"
-#include "dsp/EffectKernelParams.h"
-#include "dsp/ReverbKernel.h"
+#include "processor/PluginProcessor.h"
+#include "editor/window/PluginEditor.h"
+#include "dsp/effect/EffectKernel.h"
+#include "dsp/effect/EffectKernelParams.h"
+#include "dsp/reverb/ReverbKernel.h"
 
 namespace
 {

@@ -3,10 +3,10 @@
 #include <array>
 #include <atomic>
 #include <vector>
-#include "ParameterLayout.h"
-#include "PatternLanes.h"
-#include "PresetManager.h"
-#include "SnapshotSystem.h"
+#include "processor/ParameterLayout.h"
+#include "processor/PatternLanes.h"
+#include "processor/PresetManager.h"
+#include "processor/SnapshotSystem.h"
 
 struct EffectKernelState;
 struct ReverbKernelState;

@@ -1,12 +1,12 @@
 // Saving and restoring one instance for the host: the parameter state's document with the
 // "PATTERNS", "STEP_ASSIGNMENTS" and "SNAPSHOT_SYSTEM" blocks, in the framework's
 // XML-to-binary wrapper. A restore checks the whole document before it changes anything.
-#include "PluginProcessor.h"
-#include "LaneValues.h"
-#include "ParameterTree.h"
-#include "PresetNames.h"
-#include "UntrustedXml.h"
-#include "XmlTags.h"
+#include "processor/PluginProcessor.h"
+#include "processor/LaneValues.h"
+#include "processor/ParameterTree.h"
+#include "processor/PresetNames.h"
+#include "processor/UntrustedXml.h"
+#include "processor/XmlTags.h"
 
 namespace
 {

@@ -1,4 +1,4 @@
-#include "PresetFileIo.h"
+#include "processor/PresetFileIo.h"
 
 #if JUCE_WINDOWS
  #include <memory>

@@ -1,7 +1,7 @@
-#include "PresetFolder.h"
-#include "PresetFileIo.h"
-#include "PresetNames.h"
-#include "UntrustedXml.h"
+#include "processor/PresetFolder.h"
+#include "processor/PresetFileIo.h"
+#include "processor/PresetNames.h"
+#include "processor/UntrustedXml.h"
 
 PresetFolder::PresetFolder (const juce::File& folderToUse, Kind kindToUse)
     : folder (juce::File::isAbsolutePath (folderToUse.getFullPathName()) ? folderToUse : juce::File()),

@@ -1,8 +1,8 @@
-#include "PresetManager.h"
-#include "LaneValues.h"
-#include "ParameterTree.h"
-#include "PluginProcessor.h"
-#include "XmlTags.h"
+#include "processor/PresetManager.h"
+#include "processor/LaneValues.h"
+#include "processor/ParameterTree.h"
+#include "processor/PluginProcessor.h"
+#include "processor/XmlTags.h"
 
 namespace
 {

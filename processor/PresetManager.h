@@ -2,8 +2,8 @@
 #include <JuceHeader.h>
 #include <map>
 #include <vector>
-#include "PatternLanes.h"
-#include "PresetFolder.h"
+#include "processor/PatternLanes.h"
+#include "processor/PresetFolder.h"
 
 class VexaAudioProcessor;
 

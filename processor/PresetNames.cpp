@@ -1,4 +1,4 @@
-#include "PresetNames.h"
+#include "processor/PresetNames.h"
 
 namespace PresetNames
 {

@@ -1,8 +1,8 @@
-#include "PluginProcessor.h"
-#include "dsp/EffectKernel.h"
-#include "dsp/EffectKernelParams.h"
-#include "dsp/ReverbKernel.h"
-#include "dsp/SpinPause.h"
+#include "processor/PluginProcessor.h"
+#include "dsp/effect/EffectKernel.h"
+#include "dsp/effect/EffectKernelParams.h"
+#include "dsp/reverb/ReverbKernel.h"
+#include "dsp/runtime/SpinPause.h"
 #include <chrono>
 #include <cmath>
 

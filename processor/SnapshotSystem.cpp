@@ -1,5 +1,5 @@
-#include "SnapshotSystem.h"
-#include "NumberText.h"
+#include "processor/SnapshotSystem.h"
+#include "processor/NumberText.h"
 #include <cmath>
 
 namespace

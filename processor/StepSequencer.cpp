@@ -1,6 +1,6 @@
-#include "PluginProcessor.h"
-#include "dsp/EffectKernel.h"
-#include "dsp/EffectKernelParams.h"
+#include "processor/PluginProcessor.h"
+#include "dsp/effect/EffectKernel.h"
+#include "dsp/effect/EffectKernelParams.h"
 #include <iterator>
 
 // The pattern lanes and the step sequencer that plays the 16 step slots on the host's tempo.

@@ -1,4 +1,4 @@
-#include "UntrustedXml.h"
+#include "processor/UntrustedXml.h"
 #include <cstring>
 
 namespace UntrustedXml

@@ -6,13 +6,13 @@
 // glibc's vector tanh, which rounds differently from std::tanh (ReverbKernelTests holds the
 // reverb within 1e-9 of a plain scalar copy).
 #include "bench/BenchScenarios.h"
-#include "dsp/EffectKernel.h"
-#include "dsp/EffectKernelParams.h"
-#include "dsp/KernelNoise.h"
-#include "dsp/LineSaturator.h"
-#include "dsp/ReverbKernel.h"
-#include "dsp/ReverbKernelParams.h"
-#include "support/Fnv1a.h"
+#include "dsp/effect/EffectKernel.h"
+#include "dsp/effect/EffectKernelParams.h"
+#include "dsp/runtime/KernelNoise.h"
+#include "dsp/reverb/LineSaturator.h"
+#include "dsp/reverb/ReverbKernel.h"
+#include "dsp/reverb/ReverbKernelParams.h"
+#include "tests/support/Fnv1a.h"
 
 #include <gtest/gtest.h>
 

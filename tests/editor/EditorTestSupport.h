@@ -3,7 +3,7 @@
 // synthetic mouse events straight to a component.
 #include <JuceHeader.h>
 #include <gtest/gtest.h>
-#include "support/Artefacts.h"
+#include "tests/support/Artefacts.h"
 
 namespace juce
 {

@@ -2,10 +2,10 @@
 // points on real components, snapshots kept as PNG artefacts, and processor blocks.
 #pragma once
 #include <gtest/gtest.h>
-#include "EditorTestSupport.h"
-#include "processor/BlockTestSupport.h"
-#include "processor/StateTestFixtures.h"
-#include "editor/DialogBox.h"
+#include "tests/editor/EditorTestSupport.h"
+#include "tests/processor/BlockTestSupport.h"
+#include "tests/processor/StateTestFixtures.h"
+#include "editor/dialogs/DialogBox.h"
 
 namespace paneltest
 {

@@ -1,7 +1,7 @@
 // vexa_host: loads an installed Vexa.vst3 the way a DAW does, plays a generated test signal
 // through it with the stutter, jump and dropout engines on, writes the result as a WAV file
 // and prints a one-line summary.
-#include "HostSupport.h"
+#include "tests/host/HostSupport.h"
 #include <iostream>
 
 namespace

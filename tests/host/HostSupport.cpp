@@ -1,4 +1,4 @@
-#include "HostSupport.h"
+#include "tests/host/HostSupport.h"
 #include <cmath>
 
 namespace VexaHost

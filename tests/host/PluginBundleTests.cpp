@@ -1,6 +1,6 @@
 // End-to-end: the Vexa.vst3 bundle this build made, loaded through the framework's VST3
 // hosting code as a DAW loads it.
-#include "HostSupport.h"
+#include "tests/host/HostSupport.h"
 #include <gtest/gtest.h>
 #include <cstring>
 #include <pluginterfaces/base/ipluginbase.h>

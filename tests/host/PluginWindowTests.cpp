@@ -1,7 +1,7 @@
 // Vexa's window opened from the built Vexa.vst3 through the framework's VST3 hosting code, as a
 // DAW opens it, on a real (virtual) display: run under xvfb-run.
-#include "HostSupport.h"
-#include "../support/Artefacts.h"
+#include "tests/host/HostSupport.h"
+#include "tests/support/Artefacts.h"
 #include <gtest/gtest.h>
 #include <dlfcn.h>
 #include <X11/Xlib.h>

@@ -1,7 +1,7 @@
 // Block processing must not touch the heap: this program replaces the global allocation
 // functions and counts every allocation and release made by the counting thread.
-#include "BlockTestSupport.h"
-#include "editor/WaveformHistoryCopy.h"
+#include "tests/processor/BlockTestSupport.h"
+#include "editor/window/WaveformHistoryCopy.h"
 #include <cstdlib>
 #include <new>
 #include <thread>

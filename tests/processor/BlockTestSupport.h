@@ -2,10 +2,10 @@
 #pragma once
 #include <gtest/gtest.h>
 #include "processor/PluginProcessor.h"
-#include "dsp/EffectKernel.h"
-#include "dsp/EffectKernelParams.h"
-#include "dsp/EffectKernelState.h"
-#include "dsp/KernelNoise.h"
+#include "dsp/effect/EffectKernel.h"
+#include "dsp/effect/EffectKernelParams.h"
+#include "dsp/effect/EffectKernelState.h"
+#include "dsp/runtime/KernelNoise.h"
 #include <optional>
 #include <vector>
 

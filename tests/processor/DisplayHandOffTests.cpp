@@ -1,7 +1,7 @@
 // The display hand-off between a block and the window: the stutter history is published only
 // while the window is open, decided under windowDisplayLock, and a block that finds the lock
 // held waits for it, says so (so a reader copying in slices lets it in) and counts the wait.
-#include "BlockTestSupport.h"
+#include "tests/processor/BlockTestSupport.h"
 #include <chrono>
 #include <thread>
 

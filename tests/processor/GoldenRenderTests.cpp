@@ -5,8 +5,8 @@
 // AVX, SSE2), whose rare last-bit differences in double precision do not reach these float
 // outputs; another C library may need sums of its own.
 #include "bench/ProcessorScenario.h"
-#include "dsp/KernelNoise.h"
-#include "support/Fnv1a.h"
+#include "dsp/runtime/KernelNoise.h"
+#include "tests/support/Fnv1a.h"
 
 #include <gtest/gtest.h>
 

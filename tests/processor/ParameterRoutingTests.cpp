@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
-#include "BlockTestSupport.h"
+#include "tests/processor/BlockTestSupport.h"
 #include "processor/PluginProcessor.h"
-#include "dsp/EffectKernelParams.h"
-#include "dsp/ReverbKernelState.h"
+#include "dsp/effect/EffectKernelParams.h"
+#include "dsp/reverb/ReverbKernelState.h"
 #include <cmath>
 #include <cstring>
 #include <limits>

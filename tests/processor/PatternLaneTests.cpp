@@ -1,8 +1,8 @@
 // Pattern lanes and step slots on their own, pushed into stand-in kernel buffers.
 #include <gtest/gtest.h>
 #include "processor/PatternLanes.h"
-#include "dsp/EffectKernel.h"
-#include "StateTestFixtures.h"
+#include "dsp/effect/EffectKernel.h"
+#include "tests/processor/StateTestFixtures.h"
 
 namespace
 {

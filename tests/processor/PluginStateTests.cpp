@@ -1,7 +1,7 @@
 // Saving and restoring a whole instance through getStateInformation / setStateInformation.
 #include <gtest/gtest.h>
-#include "StateTestFixtures.h"
-#include "BlockTestSupport.h"
+#include "tests/processor/StateTestFixtures.h"
+#include "tests/processor/BlockTestSupport.h"
 
 #include <clocale>
 #include <locale>

@@ -5,7 +5,7 @@
 #include "processor/PresetFolder.h"
 #include "processor/PresetNames.h"
 #include "processor/UntrustedXml.h"
-#include "StateTestSupport.h"
+#include "tests/processor/StateTestSupport.h"
 
 #include <cstdlib>
 #include <sys/stat.h>

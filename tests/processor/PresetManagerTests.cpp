@@ -1,7 +1,7 @@
 // The preset store on a real processor: global and pattern presets written, listed, loaded
 // and deleted in the test HOME's preset folders.
 #include <gtest/gtest.h>
-#include "StateTestFixtures.h"
+#include "tests/processor/StateTestFixtures.h"
 #include "processor/PresetNames.h"
 
 #include <sys/stat.h>

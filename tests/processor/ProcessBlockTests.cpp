@@ -1,6 +1,6 @@
 // Block processing: MIDI pads, trigger requests, the pad pulse, channel layouts, host tempo,
 // lanes, the display hand-off and hostile input.
-#include "BlockTestSupport.h"
+#include "tests/processor/BlockTestSupport.h"
 #include <cmath>
 
 using namespace blocktest;

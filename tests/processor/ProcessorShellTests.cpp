@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
-#include "BlockTestSupport.h"
+#include "tests/processor/BlockTestSupport.h"
 #include "processor/PluginProcessor.h"
-#include "dsp/EffectKernelParams.h"
+#include "dsp/effect/EffectKernelParams.h"
 #include <cmath>
 #include <fstream>
 #include <limits>

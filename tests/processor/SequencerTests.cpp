@@ -1,5 +1,5 @@
 // The step sequencer, ticked block by block against a real effect kernel.
-#include "BlockTestSupport.h"
+#include "tests/processor/BlockTestSupport.h"
 #include <cmath>
 
 using namespace blocktest;

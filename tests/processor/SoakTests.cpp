@@ -5,9 +5,9 @@
 // cause of a plug-in that slows down the longer it plays). Cost over time is measured by the
 // benchmark "Soak/10min_random_automation/48000".
 #include "bench/ProcessorScenario.h"
-#include "dsp/EffectKernelState.h"
-#include "dsp/KernelNoise.h"
-#include "dsp/ReverbKernelState.h"
+#include "dsp/effect/EffectKernelState.h"
+#include "dsp/runtime/KernelNoise.h"
+#include "dsp/reverb/ReverbKernelState.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // Thousands of damaged host states (fixed seed): none may crash the processor, and whatever
 // a restore leaves behind must still save as a sound document that restores the same way.
 #include <gtest/gtest.h>
-#include "StateTestFixtures.h"
+#include "tests/processor/StateTestFixtures.h"
 
 #include <cmath>
 

@@ -1,7 +1,7 @@
 #pragma once
 // Processor-level helpers for the preset and state tests: fill an instance with random but
 // legal content (parameters, every lane row, snapshot pads, step slots) and read it back.
-#include "StateTestSupport.h"
+#include "tests/processor/StateTestSupport.h"
 #include "processor/LaneValues.h"
 #include "processor/PluginProcessor.h"
 #include "processor/PresetManager.h"

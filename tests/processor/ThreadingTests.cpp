@@ -2,7 +2,7 @@
 // other changes parameters, lanes, step slots and the sequencer, and reads the display data.
 // Meant above all for the ThreadSanitizer build (VEXA_SANITIZE=thread), where any unguarded
 // shared access fails the run; in other builds it is a quick concurrency smoke test.
-#include "BlockTestSupport.h"
+#include "tests/processor/BlockTestSupport.h"
 #include <thread>
 
 using namespace blocktest;

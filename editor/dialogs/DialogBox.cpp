@@ -1,0 +1,164 @@
+#include "editor/dialogs/DialogBox.h"
+
+namespace
+{
+constexpr int margin = 14;
+constexpr int titleHeight = 24;
+constexpr int iconSize = 28;
+constexpr float messageFontHeight = 14.0f;
+}
+
+DialogBox::DialogBox (const juce::String& titleText, const juce::String& messageText, Icon iconKind)
+    : title (titleText), message (messageText), icon (iconKind)
+{
+    setColour (juce::AlertWindow::backgroundColourId, juce::Colour (0xff0f0f0f));
+    setColour (juce::AlertWindow::textColourId, juce::Colours::white);
+    setColour (juce::AlertWindow::outlineColourId, juce::Colour (0xff00ffff).withAlpha ((juce::uint8) 0xcc));
+    setColour (juce::TextEditor::backgroundColourId, juce::Colours::black);
+    setColour (juce::TextEditor::textColourId, juce::Colour (0xff00ffff));
+    setColour (juce::TextEditor::outlineColourId, juce::Colour (0xff00ffff).withAlpha ((juce::uint8) 0x4c));
+    setWantsKeyboardFocus (true);
+    setAlwaysOnTop (true);
+}
+
+DialogBox::~DialogBox() = default;
+
+void DialogBox::addButton (const juce::String& text, int result)
+{
+    auto button = std::make_unique<juce::TextButton> (text);
+    button->onClick = [this, result] { pressButton (result); };
+    addAndMakeVisible (*button);
+    choices.push_back ({ std::move (button), result });
+    resized();
+}
+
+void DialogBox::pressButton (int result)
+{
+    // A copy: the owner may retire this dialog from inside the call.
+    if (auto completion = onResult)
+        completion (result);
+}
+
+juce::TextButton* DialogBox::findButton (const juce::String& text) const
+{
+    for (auto& choice : choices)
+        if (choice.button->getButtonText() == text)
+            return choice.button.get();
+    return nullptr;
+}
+
+void DialogBox::setMessage (const juce::String& newMessage)
+{
+    message = newMessage;
+    resized();
+    repaint();
+}
+
+int DialogBox::getMessageHeight() const
+{
+    juce::AttributedString text;
+    text.append (message, juce::Font (messageFontHeight));
+    juce::TextLayout layout;
+    layout.createLayout (text, (float) (boxWidth - 3 * margin - iconSize));
+    return juce::jmax (iconSize, (int) std::ceil (layout.getHeight()));
+}
+
+juce::Rectangle<int> DialogBox::getBoxBounds() const
+{
+    const auto height = margin + titleHeight + getMessageHeight() + margin + getContentHeight()
+                        + (getContentHeight() > 0 ? margin : 0) + buttonHeight + margin;
+    return getLocalBounds().withSizeKeepingCentre (juce::jmin (boxWidth, getWidth()), juce::jmin (height, getHeight()));
+}
+
+juce::Rectangle<int> DialogBox::getContentArea() const
+{
+    const auto box = getBoxBounds().reduced (margin, 0);
+    return { box.getX(), getBoxBounds().getY() + margin + titleHeight + getMessageHeight() + margin,
+             box.getWidth(), getContentHeight() };
+}
+
+void DialogBox::paint (juce::Graphics& g)
+{
+    g.fillAll (juce::Colours::black.withAlpha ((juce::uint8) 0x80));
+
+    const auto box = getBoxBounds();
+    g.setColour (findColour (juce::AlertWindow::backgroundColourId));
+    g.fillRect (box);
+    g.setColour (findColour (juce::AlertWindow::outlineColourId));
+    g.drawRect (box, 1);
+
+    auto inner = box.reduced (margin);
+    g.setColour (findColour (juce::AlertWindow::textColourId));
+    g.setFont (juce::Font (17.0f, juce::Font::bold));
+    g.drawText (title, inner.removeFromTop (titleHeight), juce::Justification::centredLeft, true);
+
+    auto messageRow = inner.removeFromTop (getMessageHeight());
+    if (icon != Icon::none)
+        paintIcon (g, messageRow.removeFromLeft (iconSize).withHeight (iconSize).toFloat());
+    messageRow.removeFromLeft (icon != Icon::none ? margin : 0);
+    g.setColour (findColour (juce::AlertWindow::textColourId));
+    g.setFont (juce::Font (messageFontHeight));
+    g.drawFittedText (message, messageRow, juce::Justification::topLeft, 8, 1.0f);
+}
+
+void DialogBox::paintIcon (juce::Graphics& g, juce::Rectangle<float> area) const
+{
+    const auto colour = icon == Icon::warning ? juce::Colour (0xffffa500) : juce::Colour (0xff00ffff);
+    g.setColour (colour);
+    if (icon == Icon::warning)
+    {
+        juce::Path triangle;
+        triangle.addTriangle (area.getCentreX(), area.getY(), area.getRight(), area.getBottom(), area.getX(), area.getBottom());
+        g.strokePath (triangle, juce::PathStrokeType (2.0f));
+    }
+    else
+    {
+        g.drawEllipse (area.reduced (1.0f), 2.0f);
+    }
+    g.setFont (juce::Font (16.0f, juce::Font::bold));
+    g.drawText (icon == Icon::question ? "?" : icon == Icon::warning ? "!" : "i",
+                area.translated (0.0f, icon == Icon::warning ? 3.0f : 0.0f), juce::Justification::centred, false);
+}
+
+void DialogBox::resized()
+{
+    const auto box = getBoxBounds();
+    auto row = box.reduced (margin).removeFromBottom (buttonHeight);
+    const auto count = (int) choices.size();
+    if (count == 0)
+        return;
+
+    const auto width = juce::jmin (100, (row.getWidth() - (count - 1) * 8) / count);
+    auto x = row.getCentreX() - (count * width + (count - 1) * 8) / 2;
+    for (auto& choice : choices)
+    {
+        choice.button->setBounds (x, row.getY(), width, buttonHeight);
+        x += width + 8;
+    }
+}
+
+bool DialogBox::keyPressed (const juce::KeyPress& key)
+{
+    if (choices.empty())
+        return false;
+    if (key == juce::KeyPress::returnKey)
+    {
+        pressButton (choices.front().result);
+        return true;
+    }
+    if (key == juce::KeyPress::escapeKey)
+    {
+        pressButton (choices.back().result);
+        return true;
+    }
+    return false;
+}
+
+void DialogBox::fillParent()
+{
+    if (auto* parent = getParentComponent())
+        setBounds (parent->getLocalBounds());
+}
+
+void DialogBox::parentSizeChanged()         { fillParent(); }
+void DialogBox::parentHierarchyChanged()    { fillParent(); }

@@ -1,0 +1,41 @@
+#pragma once
+#include "editor/dialogs/DialogBox.h"
+#include "editor/dialogs/MessageDialog.h"
+#include "editor/window/PluginWindow.h"
+
+
+// Owns the one dialog a widget has open. The dialog is shown over the plug-in window but
+// belongs to the widget alone, so it goes with the widget. A closed dialog is hidden at once
+// and deleted at the next close or with the holder, never inside its own button's click.
+class DialogHolder
+{
+public:
+    explicit DialogHolder (juce::Component& ownerToUse) : owner (ownerToUse) {}
+    ~DialogHolder();
+
+    // Replaces any open dialog, shows this one and gives it the keyboard focus.
+    template <typename Dialog>
+    Dialog& show (std::unique_ptr<Dialog> newDialog)
+    {
+        auto& shown = *newDialog;
+        open (std::move (newDialog));
+        return shown;
+    }
+
+    void close();
+
+    // A message with one OK button that closes it. The holder owns the dialog, so the dialog's
+    // own click can always reach the holder.
+    MessageDialog& showMessage (const juce::String& title, const juce::String& message);
+
+    DialogBox* get() const noexcept     { return dialog.get(); }
+    bool isOpen() const noexcept        { return dialog != nullptr; }
+
+private:
+    juce::Component& owner;
+    std::unique_ptr<DialogBox> dialog, closed;
+
+    void open (std::unique_ptr<DialogBox>);
+
+    JUCE_DECLARE_NON_COPYABLE (DialogHolder)
+};

@@ -1,0 +1,56 @@
+#include "editor/dialogs/NameEntryDialog.h"
+
+NameEntryDialog::NameEntryDialog (const juce::String& dialogTitle, const juce::String& dialogMessage,
+                                  const juce::String& fieldName, const juce::String& labelText)
+    : DialogBox (dialogTitle, dialogMessage, Icon::question)
+{
+    fieldLabel.setText (labelText, juce::dontSendNotification);
+    fieldLabel.setColour (juce::Label::textColourId, findColour (juce::AlertWindow::textColourId));
+    addAndMakeVisible (fieldLabel);
+
+    field.setName (fieldName);
+    field.setColour (juce::TextEditor::backgroundColourId, findColour (juce::TextEditor::backgroundColourId));
+    field.setColour (juce::TextEditor::textColourId, findColour (juce::TextEditor::textColourId));
+    field.setColour (juce::TextEditor::outlineColourId, findColour (juce::TextEditor::outlineColourId));
+    field.applyColourToAllText (findColour (juce::TextEditor::textColourId));
+    field.onReturnKey = [this] { keyPressed (juce::KeyPress (juce::KeyPress::returnKey)); };
+    field.onEscapeKey = [this] { keyPressed (juce::KeyPress (juce::KeyPress::escapeKey)); };
+    field.onTextChange = [this] { setErrorText ({}); };
+    addAndMakeVisible (field);
+
+    errorLabel.setColour (juce::Label::textColourId, juce::Colour (0xffff5050));
+    errorLabel.setFont (juce::Font (13.0f));
+    addChildComponent (errorLabel);
+}
+
+void NameEntryDialog::setErrorText (const juce::String& text)
+{
+    errorLabel.setText (text, juce::dontSendNotification);
+    errorLabel.setVisible (text.isNotEmpty());
+}
+
+void NameEntryDialog::resized()
+{
+    DialogBox::resized();
+    auto area = getContentArea();
+    auto row = area.removeFromTop (24);
+    // Wide enough for the whole label ("Preset Name:" as well as "Name:").
+    const auto border = fieldLabel.getBorderSize();
+    const auto labelWidth = border.getLeftAndRight()
+                          + (int) std::ceil (fieldLabel.getFont().getStringWidthFloat (fieldLabel.getText()));
+    fieldLabel.setBounds (row.removeFromLeft (labelWidth));
+    field.setBounds (row);
+    errorLabel.setBounds (area);
+}
+
+// The owner may recolour the dialog after building it: the label follows its text colour.
+void NameEntryDialog::colourChanged()
+{
+    fieldLabel.setColour (juce::Label::textColourId, findColour (juce::AlertWindow::textColourId));
+}
+
+void NameEntryDialog::visibilityChanged()
+{
+    if (isShowing())
+        field.grabKeyboardFocus();
+}

@@ -1,0 +1,87 @@
+// The window's 25 Hz refresh with blocks running on a second thread: the waveform display gets
+// the processor's stutter history, the pads follow captures made elsewhere, and the snapshot
+// pads' own help texts reach the help line.
+#include "tests/editor/window/WindowTestSupport.h"
+#include <atomic>
+#include <thread>
+
+using namespace editortest;
+
+namespace
+{
+    // Blocks of a decaying tone with the stutter firing, on their own thread, as a host's audio.
+    struct AudioThread
+    {
+        explicit AudioThread (VexaAudioProcessor& p) : processor (p)
+        {
+            thread = std::thread ([this]
+            {
+                juce::AudioBuffer<float> audio (2, 512);
+                juce::MidiBuffer midi;
+                for (int block = 0; ! stop.load(); ++block)
+                {
+                    for (int i = 0; i < 512; ++i)
+                    {
+                        const float v = 0.5f * std::sin (0.05f * (float) (block * 512 + i));
+                        audio.setSample (0, i, v);
+                        audio.setSample (1, i, v);
+                    }
+                    processor.processBlock (audio, midi);
+                    blocks.fetch_add (1);
+                    std::this_thread::sleep_for (std::chrono::microseconds (500));
+                }
+            });
+        }
+
+        ~AudioThread()
+        {
+            stop.store (true);
+            thread.join();
+        }
+
+        VexaAudioProcessor& processor;
+        std::atomic<bool> stop { false };
+        std::atomic<int> blocks { 0 };
+        std::thread thread;
+    };
+}
+
+TEST (EditorRefresh, TheWaveformDisplayShowsTheStutterHistoryWhileBlocksRun)
+{
+    Window w;
+    w.processor->setRateAndBufferSizeDetails (48000.0, 512);
+    w.processor->prepareToPlay (48000.0, 512);
+    w.open();
+    auto& display = w.as<WaveformVisualizer> ("waveformVisualizer");
+
+    {
+        AudioThread audio (*w.processor);
+        EXPECT_TRUE (pumpMessagesUntil ([&]
+        {
+            if (audio.blocks.load() < 40 || display.samples.size() != 192000)
+                return false;
+            return std::any_of (display.samples.begin(), display.samples.end(), [] (float v) { return std::abs (v) > 0.01f; });
+        }, 5000));
+    }
+
+    EXPECT_EQ (display.samples.size(), 192000u);
+    EXPECT_TRUE (std::all_of (display.samples.begin(), display.samples.end(), [] (float v) { return std::isfinite (v) && std::abs (v) <= 2.0f; }));
+}
+
+TEST (EditorRefresh, PadsFollowCapturesMadeElsewhereWhileTheSnapshotViewIsShown)
+{
+    Window w;
+    w.open();
+    w.as<juce::Button> ("viewToggleButton").setToggleState (true, juce::sendNotificationSync);
+    auto& panel = w.as<SnapshotPanel> ("snapshotPanel");
+    EXPECT_TRUE (panel.isVisible());
+    EXPECT_FALSE (panel.getPad (5).isOccupied());
+
+    w.processor->getSnapshotSystem().captureSnapshot (1, 1);
+    EXPECT_TRUE (pumpMessagesUntil ([&] { return panel.getPad (5).isOccupied(); }, 1000));
+
+    // A pad's own help text reaches the help line.
+    const auto padCentre = panel.getPad (5).getBounds().getCentre() + panel.getPosition();
+    w.editor->updateHelpLine (padCentre);
+    EXPECT_TRUE (w.as<juce::Label> ("statusLabel").getText().startsWith (">> RECALL SNAPSHOT: CLICK TO LOAD JUMP SLOT 2."));
+}
