@@ -1,4 +1,5 @@
 #include "editor/panels/PatternPanel.h"
+#include "editor/widgets/ComboBoxNames.h"
 #include "editor/widgets/Palette.h"
 #include "processor/PluginProcessor.h"
 
@@ -136,8 +137,7 @@ const PatternPanel::LaneEntry& PatternPanel::getCurrentLane() const
 
 void PatternPanel::refreshPatternPresetCombo()
 {
-    patternCombo.clear (juce::dontSendNotification);
-    patternCombo.addItemList (presetManager.getPatternPresetList(), 1);
+    ComboBoxNames::refill (patternCombo, presetManager.getPatternPresetList());
 }
 
 void PatternPanel::resetView()

@@ -1,7 +1,17 @@
 #include "editor/panels/PresetBrowserPanel.h"
 #include "editor/dialogs/ConfirmationDialog.h"
 #include "editor/dialogs/MessageDialog.h"
+#include "editor/panels/PresetRemoval.h"
 #include "processor/PresetManager.h"
+
+namespace
+{
+// How the messages name a preset of either list.
+juce::String presetCalled (bool global, const juce::String& name)
+{
+    return (global ? "The preset \"" : "The pattern preset \"") + name + "\"";
+}
+} // namespace
 
 PresetBrowserPanel::SimpleListModel::SimpleListModel (const juce::StringArray& namesToShow,
                                                       std::function<void (int)> callback)
@@ -77,10 +87,22 @@ void PresetBrowserPanel::setupListModels()
 
 void PresetBrowserPanel::refreshLists()
 {
+    const auto selected = selectedName();
     globalNames = presetManager->getPresetList();
     patternNames = presetManager->getPatternPresetList();
+
+    // The selection follows its name to its new row; a name that is gone leaves nothing
+    // selected, so LOAD and DELETE never reach the name that moved into its row.
+    const juce::ScopedValueSetter<bool> quiet (selectingInCode, true);
     globalList.updateContent();
     patternList.updateContent();
+
+    selectedRow = selected.isEmpty() ? -1 : (selectedIsGlobal ? globalNames : patternNames).indexOf (selected);
+    auto& list = selectedIsGlobal ? globalList : patternList;
+    if (selectedRow >= 0)
+        list.selectRow (selectedRow);
+    else
+        list.deselectAllRows();
 }
 
 //==============================================================================
@@ -89,14 +111,15 @@ void PresetBrowserPanel::patternRowSelected (int row)    { selectRow (false, row
 
 void PresetBrowserPanel::selectRow (bool inGlobalList, int row)
 {
-    // Clearing the other list reports back here at once; that report changes nothing.
-    if (clearingOtherList)
+    // A selection the panel changes itself (clearing the other list, following a name after a
+    // reload) reports back here at once; that report changes nothing.
+    if (selectingInCode)
         return;
 
     selectedIsGlobal = inGlobalList;
     selectedRow = row;
 
-    const juce::ScopedValueSetter<bool> clearing (clearingOtherList, true);
+    const juce::ScopedValueSetter<bool> clearing (selectingInCode, true);
     (inGlobalList ? patternList : globalList).deselectAllRows();
 }
 
@@ -113,8 +136,14 @@ void PresetBrowserPanel::browserLoadClicked()
         return;
 
     const auto loaded = selectedIsGlobal ? presetManager->loadPreset (name) : presetManager->loadPatternPreset (name);
-    if (! loaded)
-        dialogs.showMessage ("Load Failed", "The preset \"" + name + "\" could not be read.");
+    if (loaded)
+        return;
+
+    dialogs.showMessage ("Load Failed", presetCalled (selectedIsGlobal, name) + " could not be read.");
+    // The file may be gone: its name must leave every list that shows it.
+    refreshLists();
+    if (onPresetsChanged != nullptr)
+        onPresetsChanged();
 }
 
 void PresetBrowserPanel::browserDeleteClicked()
@@ -148,11 +177,12 @@ void PresetBrowserPanel::deleteSelected()
     const auto wasGlobal = selectedIsGlobal;
     bool failed = false;
     if (name.isNotEmpty())
-        failed = ! (wasGlobal ? presetManager->deletePreset (name) : presetManager->deletePatternPreset (name));
+        failed = ! (wasGlobal ? PresetRemoval::removeGlobal (*presetManager, name)
+                              : PresetRemoval::removePattern (*presetManager, name));
 
     // A deleted row is never a selection: the next DELETE must not hit the following name.
     {
-        const juce::ScopedValueSetter<bool> clearing (clearingOtherList, true);
+        const juce::ScopedValueSetter<bool> clearing (selectingInCode, true);
         globalList.deselectAllRows();
         patternList.deselectAllRows();
     }
@@ -163,7 +193,7 @@ void PresetBrowserPanel::deleteSelected()
         onPresetsChanged();
 
     if (failed)
-        dialogs.showMessage ("Delete Failed", "The preset \"" + name + "\" could not be deleted.");
+        dialogs.showMessage ("Delete Failed", presetCalled (wasGlobal, name) + " could not be deleted.");
 }
 
 void PresetBrowserPanel::browserCloseClicked()

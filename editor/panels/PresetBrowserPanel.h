@@ -32,6 +32,7 @@ public:
     std::function<void()> onPresetsChanged;
 
     void setupListModels();
+    // Both lists afresh from the store; the selection stays on its name while that is listed.
     void refreshLists();
     void deleteSelected();
 
@@ -51,6 +52,8 @@ public:
     int getSelectedRow() const noexcept         { return selectedRow; }
     DialogBox* getOpenDialog() const noexcept   { return dialogs.get(); }
 
+    const juce::StringArray& getGlobalNames() const noexcept    { return globalNames; }
+    const juce::StringArray& getPatternNames() const noexcept   { return patternNames; }
     juce::ListBox& getGlobalList() noexcept     { return globalList; }
     juce::ListBox& getPatternList() noexcept    { return patternList; }
     juce::TextButton& getLoadButton() noexcept  { return loadButton; }
@@ -70,8 +73,8 @@ private:
     bool selectedIsGlobal = true;
     int selectedRow = -1;
 
-    // Set while one list clears the other, whose report of row -1 must change nothing.
-    bool clearingOtherList = false;
+    // Set while the panel itself changes a list's selection: the list's report changes nothing.
+    bool selectingInCode = false;
     DialogHolder dialogs { *this };
 
     void selectRow (bool inGlobalList, int row);

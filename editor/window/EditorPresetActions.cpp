@@ -1,31 +1,37 @@
 // The header's preset actions: the preset combo box, deleting from it, and saving under a name
 // through a dialog inside the window. Every failure of the store is shown to the user.
 #include "editor/window/PluginEditor.h"
+#include "editor/panels/PresetRemoval.h"
+#include "editor/widgets/ComboBoxNames.h"
 #include "processor/PluginProcessor.h"
 #include "processor/PresetNames.h"
 
 void VexaAudioProcessorEditor::refreshPresetList()
 {
-    const auto names = audioProcessor.getPresetManager().getPresetList();
-    presetComboBox.clear (juce::dontSendNotification);
-    for (int i = 0; i < names.size(); ++i)
-        presetComboBox.addItem (names[i], i + 1);
+    ComboBoxNames::refill (presetComboBox, audioProcessor.getPresetManager().getPresetList());
+}
+
+void VexaAudioProcessorEditor::globalPresetsChanged()
+{
+    refreshPresetList();
+    presetBrowser.refreshLists();
 }
 
 void VexaAudioProcessorEditor::presetComboChanged()
 {
     const auto name = presetComboBox.getText();
-    if (name.isNotEmpty() && ! audioProcessor.getPresetManager().loadPreset (name))
-        dialogs.showMessage ("Load Failed", "The preset \"" + name + "\" could not be read.");
+    if (name.isEmpty() || audioProcessor.getPresetManager().loadPreset (name))
+        return;
+
+    dialogs.showMessage ("Load Failed", "The preset \"" + name + "\" could not be read.");
+    // The file may be gone: its name must leave the lists.
+    globalPresetsChanged();
 }
 
 void VexaAudioProcessorEditor::presetDeleteRequested (const juce::String& name)
 {
-    const auto shown = presetComboBox.getText();
-    const bool deleted = audioProcessor.getPresetManager().deletePreset (name);
-    refreshPresetList();
-    if (name != shown || ! deleted)
-        presetComboBox.setText (shown, juce::dontSendNotification);
+    const bool deleted = PresetRemoval::removeGlobal (audioProcessor.getPresetManager(), name);
+    globalPresetsChanged();
     if (! deleted)
         dialogs.showMessage ("Delete Failed", "The preset \"" + name + "\" could not be deleted.");
 }

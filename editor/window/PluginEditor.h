@@ -117,6 +117,8 @@ private:
 
     // Preset actions.
     void refreshPresetList();
+    // The header combo and the browser after a global preset went or turned out to be gone.
+    void globalPresetsChanged();
     void presetComboChanged();
     void presetDeleteRequested (const juce::String& name);
     void presetsChanged();

@@ -88,6 +88,19 @@ inline void click (juce::Component& component, juce::ModifierKeys mods = juce::M
     mouseUp (component);
 }
 
+// A click on a row of a list box, on the row's own component as the list receives it.
+inline void clickRow (juce::ListBox& list, int row)
+{
+    auto* content = list.getViewport()->getViewedComponent();
+    auto* rowComponent = content->getComponentAt (5, row * list.getRowHeight() + list.getRowHeight() / 2);
+    if (rowComponent == nullptr || rowComponent == content)
+    {
+        ADD_FAILURE() << "no row " << row << " to click";
+        return;
+    }
+    click (*rowComponent);
+}
+
 // Runs the message loop until the condition holds or the time is up.
 template <typename Condition>
 bool pumpMessagesUntil (Condition&& condition, int timeoutMs = 5000)

@@ -10,6 +10,7 @@
 namespace paneltest
 {
 using EditorTest::click;
+using EditorTest::clickRow;
 using EditorTest::isRoughly;
 
 inline void press (juce::Component& target, juce::Point<float> at,

@@ -2,6 +2,7 @@
 // layout, selecting across the two lists with their highlights, LOAD, DELETE after asking,
 // and the combo box's delete menu.
 #include "tests/editor/PanelTestSupport.h"
+#include "tests/editor/ReadOnlyPresetFolders.h"
 #include "editor/dialogs/ConfirmationDialog.h"
 #include "editor/panels/PresetBrowserPanel.h"
 #include "editor/panels/PresetComboBox.h"
@@ -36,14 +37,14 @@ struct PresetBrowserTest : StateTestSupport::FreshPresetFolders
 
     PresetManager& store()  { return processor->getPresetManager(); }
 
-    // A click on a row as the list receives it.
-    void clickRow (juce::ListBox& list, int row)
+    static juce::File fileOf (bool global, const juce::String& name)
     {
-        auto* content = list.getViewport()->getViewedComponent();
-        auto* rowComponent = content->getComponentAt (5, row * list.getRowHeight() + list.getRowHeight() / 2);
-        ASSERT_NE (rowComponent, nullptr) << row;
-        ASSERT_NE (rowComponent, content) << row;
-        click (*rowComponent);
+        return (global ? StateTestSupport::presetsFolder() : StateTestSupport::patternsFolder()).getChildFile (name + ".xml");
+    }
+
+    const juce::StringArray& namesOf (bool global) const
+    {
+        return global ? browser->getGlobalNames() : browser->getPatternNames();
     }
 
     bool rowHighlighted (juce::ListBox& list, int row)
@@ -132,13 +133,90 @@ TEST_F (PresetBrowserTest, LoadAppliesTheSelectedPresetAndKeepsThePanelAsItIs)
     EXPECT_EQ (browser->getOpenDialog(), nullptr);
 }
 
-TEST_F (PresetBrowserTest, LoadOfAPresetThatCannotBeReadIsShown)
+TEST_F (PresetBrowserTest, LoadOfAPresetThatCannotBeReadIsShownAndItStaysListedAndSelected)
 {
     clickRow (browser->getGlobalList(), 0);
     StateTestSupport::writeFile (StateTestSupport::presetsFolder().getChildFile ("Bass.xml"), "<not xml");
     click (browser->getLoadButton());
     ASSERT_NE (browser->getOpenDialog(), nullptr);
     EXPECT_EQ (browser->getOpenDialog()->getTitle(), "Load Failed");
+    EXPECT_EQ (browser->getOpenDialog()->getMessage(), "The preset \"Bass\" could not be read.");
+    EXPECT_EQ (browser->getGlobalNames(), juce::StringArray ({ "Bass", "Drums", "Keys" }));
+    EXPECT_EQ (browser->getSelectedRow(), 0);
+    EXPECT_TRUE (browser->getGlobalList().isRowSelected (0));
+}
+
+TEST_F (PresetBrowserTest, LoadOfAFileThatIsGoneIsShownAndThenTheListsForgetIt)
+{
+    struct Case { bool global; int row; const char* name; const char* message; };
+    const Case cases[] = {
+        { true,  1, "Drums", "The preset \"Drums\" could not be read." },
+        { false, 0, "Fill",  "The pattern preset \"Fill\" could not be read." },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        auto& list = c.global ? browser->getGlobalList() : browser->getPatternList();
+        clickRow (list, c.row);
+        ASSERT_TRUE (fileOf (c.global, c.name).deleteFile());   // behind the window's back
+        const auto changesBefore = presetsChanged;
+
+        click (browser->getLoadButton());
+        auto* message = browser->getOpenDialog();
+        ASSERT_NE (message, nullptr);
+        EXPECT_EQ (message->getTitle(), "Load Failed");
+        EXPECT_EQ (message->getMessage(), c.message);
+        EXPECT_FALSE (namesOf (c.global).contains (c.name));
+        EXPECT_EQ (list.getModel()->getNumRows(), namesOf (c.global).size());
+        EXPECT_EQ (browser->getSelectedRow(), -1) << "the row now holds another name";
+        EXPECT_EQ (list.getNumSelectedRows(), 0);
+        EXPECT_EQ (presetsChanged, changesBefore + 1) << "the window's combo boxes forget it too";
+
+        click (dialogButton (*message, "OK"));
+        EXPECT_EQ (browser->getOpenDialog(), nullptr);
+    }
+    EXPECT_EQ (store().getPresetList(), juce::StringArray ({ "Bass", "Keys" }));
+    EXPECT_EQ (store().getPatternPresetList(), juce::StringArray ({ "Groove" }));
+}
+
+TEST_F (PresetBrowserTest, RefreshingKeepsTheSelectionOnItsNameAndDropsItWhenTheNameIsGone)
+{
+    blocktest::setParameter (*processor, "stutter_repeats", 7.0f);
+    ASSERT_TRUE (store().savePreset ("Drums"));
+    blocktest::setParameter (*processor, "stutter_repeats", 2.0f);
+    auto& global = browser->getGlobalList();
+
+    clickRow (global, 1);   // Bass, Drums, Keys
+    ASSERT_TRUE (fileOf (true, "Bass").copyFileTo (fileOf (true, "Abyss")));   // a name before it, added elsewhere
+    browser->refreshLists();
+    EXPECT_EQ (browser->getGlobalNames(), juce::StringArray ({ "Abyss", "Bass", "Drums", "Keys" }));
+    EXPECT_EQ (browser->getSelectedRow(), 2);
+    EXPECT_TRUE (global.isRowSelected (2));
+    EXPECT_EQ (global.getNumSelectedRows(), 1);
+    EXPECT_TRUE (rowHighlighted (global, 2));
+    click (browser->getLoadButton());
+    EXPECT_EQ (blocktest::parameterValue (*processor, "stutter_repeats"), 7.0f) << "Drums, not the name now in row 1";
+
+    ASSERT_TRUE (fileOf (true, "Drums").deleteFile());
+    browser->refreshLists();
+    EXPECT_EQ (browser->getSelectedRow(), -1);
+    EXPECT_EQ (global.getNumSelectedRows(), 0);
+    EXPECT_FALSE (rowHighlighted (global, 2));
+    blocktest::setParameter (*processor, "stutter_repeats", 2.0f);
+    click (browser->getLoadButton());
+    EXPECT_EQ (browser->getOpenDialog(), nullptr);
+    EXPECT_EQ (blocktest::parameterValue (*processor, "stutter_repeats"), 2.0f) << "nothing selected, nothing loaded";
+
+    // The same in the pattern list: a name before the selection goes.
+    auto& patterns = browser->getPatternList();
+    clickRow (patterns, 1);   // Fill, Groove
+    ASSERT_TRUE (fileOf (false, "Fill").deleteFile());
+    browser->refreshLists();
+    EXPECT_FALSE (browser->isSelectionGlobal());
+    EXPECT_EQ (browser->getSelectedRow(), 0);
+    EXPECT_TRUE (patterns.isRowSelected (0));
+    EXPECT_EQ (global.getNumSelectedRows(), 0);
 }
 
 TEST_F (PresetBrowserTest, DeleteAsksFirstAndThenClearsTheSelection)
@@ -175,15 +253,62 @@ TEST_F (PresetBrowserTest, DeleteAsksFirstAndThenClearsTheSelection)
     EXPECT_EQ (presetsChanged, 2);
 }
 
-TEST_F (PresetBrowserTest, DeletingAPatternPresetThatVanishedIsShown)
+TEST_F (PresetBrowserTest, DeletingAPresetWhoseFileIsAlreadyGoneCountsAsDeleted)
 {
-    clickRow (browser->getPatternList(), 0);
-    click (browser->getDeleteButton());
-    ASSERT_TRUE (store().deletePatternPreset ("Fill"));   // removed elsewhere meanwhile
-    click (dialogButton (*browser->getOpenDialog(), "Delete"));
-    ASSERT_NE (browser->getOpenDialog(), nullptr);
-    EXPECT_EQ (browser->getOpenDialog()->getTitle(), "Delete Failed");
-    EXPECT_EQ (browser->getPatternList().getModel()->getNumRows(), 1);
+    struct Case { bool global; int row; const char* name; bool goneBeforeTheQuestion; };
+    const Case cases[] = {
+        { false, 0, "Fill",  false },   // gone while the question is open
+        { true,  1, "Drums", true },    // gone before DELETE was clicked
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        clickRow (c.global ? browser->getGlobalList() : browser->getPatternList(), c.row);
+        if (c.goneBeforeTheQuestion)
+            ASSERT_TRUE (fileOf (c.global, c.name).deleteFile());
+        click (browser->getDeleteButton());
+        if (! c.goneBeforeTheQuestion)
+            ASSERT_TRUE (fileOf (c.global, c.name).deleteFile());
+        const auto changesBefore = presetsChanged;
+
+        click (dialogButton (*browser->getOpenDialog(), "Delete"));
+        EXPECT_EQ (browser->getOpenDialog(), nullptr) << "nothing failed: no message";
+        EXPECT_FALSE (namesOf (c.global).contains (c.name));
+        EXPECT_EQ (browser->getSelectedRow(), -1);
+        EXPECT_EQ (presetsChanged, changesBefore + 1);
+    }
+    EXPECT_EQ (browser->getGlobalNames(), juce::StringArray ({ "Bass", "Keys" }));
+    EXPECT_EQ (browser->getPatternNames(), juce::StringArray ({ "Groove" }));
+}
+
+TEST_F (PresetBrowserTest, ADeleteThatFailsWhileTheFileStaysIsShownAndTheNameStaysListed)
+{
+    struct Case { bool global; int row; const char* name; const char* message; };
+    const Case cases[] = {
+        { true,  2, "Keys",   "The preset \"Keys\" could not be deleted." },
+        { false, 1, "Groove", "The pattern preset \"Groove\" could not be deleted." },
+    };
+
+    const EditorTest::ScopedReadOnlyPresetFolders readOnly (store());
+    if (! readOnly.bites())
+        GTEST_SKIP() << "cannot drop the right to override permissions";
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        clickRow (c.global ? browser->getGlobalList() : browser->getPatternList(), c.row);
+        click (browser->getDeleteButton());
+        click (dialogButton (*browser->getOpenDialog(), "Delete"));
+
+        auto* message = browser->getOpenDialog();
+        ASSERT_NE (message, nullptr);
+        EXPECT_EQ (message->getTitle(), "Delete Failed");
+        EXPECT_EQ (message->getMessage(), c.message);
+        EXPECT_TRUE (fileOf (c.global, c.name).existsAsFile());
+        EXPECT_TRUE (namesOf (c.global).contains (c.name));
+        click (dialogButton (*message, "OK"));
+    }
 }
 
 TEST_F (PresetBrowserTest, TheDeleteCompletionAfterThePanelIsGoneDeletesNothing)

@@ -165,7 +165,7 @@ TEST (EditorPresetActions, NamesTheStoreRefusesAreRefusedInTheDialogWithAReason)
     EXPECT_EQ (w.editor->getOpenDialog(), nullptr) << "an empty name only closes the dialog";
 }
 
-TEST (EditorPresetActions, FailuresToSaveLoadOrDeleteAreShown)
+TEST (EditorPresetActions, FailuresToSaveOrLoadAreShownAndDeletingANameWithoutAFileIsNone)
 {
     Window w;
     removeAllPresets (*w.processor);
@@ -195,9 +195,10 @@ TEST (EditorPresetActions, FailuresToSaveLoadOrDeleteAreShown)
     EXPECT_NEAR (plain (*w.processor, "dropout_depth"), 0.45f, 1e-4);
     w.editor->getOpenDialog()->pressButton (0);
 
+    // A name without a file is already what a delete asks for: nothing failed. (A delete that
+    // really fails is in EditorPresetListTests.)
     combo.onDeleteRequested ("Nowhere");
-    ASSERT_NE (w.editor->getOpenDialog(), nullptr);
-    EXPECT_EQ (w.editor->getOpenDialog()->getTitle(), "Delete Failed");
+    EXPECT_EQ (w.editor->getOpenDialog(), nullptr);
     folder.getChildFile ("Broken.xml").deleteFile();
 }
 
