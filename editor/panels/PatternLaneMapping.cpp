@@ -93,6 +93,30 @@ const StepSize& syncedStep (float q)
     return stepSizeTable[(size_t) juce::jlimit (0, 6, juce::roundToInt (6.0f * q))];
 }
 
+double tempoOf (SizeTiming timing)
+{
+    return timing.tempo > 0.0 ? timing.tempo : 120.0;
+}
+
+// The proportion a synced size in ms is drawn at: its length in beats placed on the division
+// table, whose row i is drawn at i / 6.
+float syncedSizeProportion (float v, double tempo)
+{
+    const auto beats = (double) v * tempo / 60000.0;
+    if (! (beats > (double) stepSizeTable.front().beats))   // NaN too
+        return 0.0f;
+
+    constexpr auto lastRow = (int) stepSizeTable.size() - 1;
+    for (int row = 1; row <= lastRow; ++row)
+    {
+        const auto below = (double) stepSizeTable[(size_t) row - 1].beats;
+        const auto above = (double) stepSizeTable[(size_t) row].beats;
+        if (beats <= above)
+            return (float) (((double) row - 1.0 + (beats - below) / (above - below)) / (double) lastRow);
+    }
+    return 1.0f;
+}
+
 } // namespace
 
 float quantise (float p, const juce::String& laneId, bool sizeSynced)
@@ -106,16 +130,18 @@ float storedValue (float q, const juce::String& laneId, SizeTiming timing)
 {
     if (laneId == "size" && timing.synced)
     {
-        const auto tempo = timing.tempo > 0.0 ? timing.tempo : 120.0;
-        return (float) (60000.0 / tempo * (double) syncedStep (q).beats);
+        return (float) (60000.0 / tempoOf (timing) * (double) syncedStep (q).beats);
     }
     const auto& mapping = mappingFor (laneId);
     const auto scaled = mapping.scale * q;
     return mapping.offset + (mapping.roundStored ? (float) juce::roundToInt (scaled) : scaled);
 }
 
-float drawnProportion (float v, const juce::String& laneId)
+float drawnProportion (float v, const juce::String& laneId, SizeTiming timing)
 {
+    if (laneId == "size" && timing.synced)
+        return syncedSizeProportion (v, tempoOf (timing));
+
     const auto& mapping = mappingFor (laneId);
     return juce::jlimit (0.0f, 1.0f, (v - mapping.offset) / mapping.scale);
 }

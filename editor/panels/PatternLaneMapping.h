@@ -26,7 +26,10 @@ namespace PatternLaneMapping
 
     float quantise (float p, const juce::String& laneId, bool sizeSynced);
     float storedValue (float q, const juce::String& laneId, SizeTiming timing);
-    float drawnProportion (float v, const juce::String& laneId);   // clamped to 0..1
+    // Clamped to 0..1. The synced size lane is drawn on the division scale it is edited on: a
+    // division's length at the tempo draws where that division was drawn, lengths between two
+    // divisions in between.
+    float drawnProportion (float v, const juce::String& laneId, SizeTiming timing = {});
     juce::String text (float q, const juce::String& laneId, bool sizeSynced);
 
     // The value CLEAR writes.

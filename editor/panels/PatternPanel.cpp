@@ -10,6 +10,7 @@ constexpr int topBarHeight = 30;
 constexpr int laneButtonHeight = 25;
 constexpr int laneRadioGroup = 999;
 constexpr int runningTimerMs = 16;
+constexpr int laneWatchTimerMs = 40;   // the window's 25 Hz refresh
 
 void drawCentredText (juce::Graphics& g, const juce::String& text, juce::Rectangle<float> area,
                       juce::Colour colour, float height)
@@ -22,7 +23,8 @@ void drawCentredText (juce::Graphics& g, const juce::String& text, juce::Rectang
 
 //==============================================================================
 PatternPanel::PatternPanel (VexaAudioProcessor& p, PresetManager& store)
-    : processor (p), presetManager (store)
+    : processor (p), presetManager (store),
+      emptySlotNameHash (juce::String (PresetNames::emptyStepName).hashCode64())
 {
     initLanes();
 
@@ -56,6 +58,8 @@ PatternPanel::PatternPanel (VexaAudioProcessor& p, PresetManager& store)
     laneViewport.setScrollOnDragMode (juce::Viewport::ScrollOnDragMode::all);
     addAndMakeVisible (laneViewport);
     createLaneButtons();
+
+    shownLaneView = readLaneView();
 
     // A reopened panel finds the sequencer as the processor has it.
     if (processor.isSequencerActive())
@@ -124,7 +128,7 @@ void PatternPanel::createLaneButtons()
 void PatternPanel::laneButtonClicked (const juce::String& laneId)
 {
     currentLane = laneId;
-    repaint();
+    repaintLaneView();
 }
 
 const PatternPanel::LaneEntry& PatternPanel::getCurrentLane() const
@@ -143,7 +147,7 @@ void PatternPanel::refreshPatternPresetCombo()
 void PatternPanel::resetView()
 {
     editRow = 0;
-    repaint();
+    repaintLaneView();
 }
 
 //==============================================================================
@@ -159,8 +163,7 @@ juce::String PatternPanel::formatLaneValue (float quantised, const juce::String&
 
 float PatternPanel::laneValueFor (float quantised, const juce::String& laneId) const
 {
-    const auto synced = laneId == "size" && isSizeSynced();
-    return PatternLaneMapping::storedValue (quantised, laneId, { synced, synced ? getHostTempo() : 120.0 });
+    return PatternLaneMapping::storedValue (quantised, laneId, laneId == "size" ? getSizeTiming() : PatternLaneMapping::SizeTiming {});
 }
 
 float PatternPanel::getLaneBaseValue (const juce::String& laneId)
@@ -172,6 +175,12 @@ bool PatternPanel::isSizeSynced() const
 {
     auto* parameter = processor.getValueTreeState().getParameter ("stutter_sync_mode");
     return parameter != nullptr && parameter->getValue() > 0.5f;
+}
+
+PatternLaneMapping::SizeTiming PatternPanel::getSizeTiming() const
+{
+    const auto synced = isSizeSynced();
+    return { synced, synced ? getHostTempo() : 120.0 };
 }
 
 double PatternPanel::getHostTempo() const
@@ -211,14 +220,27 @@ int PatternPanel::stepAt (float x) const
     return juce::jlimit (0, numSteps - 1, (int) ((x - (float) area.getX()) / stepWidth));
 }
 
+// Whole-pixel rows, as the hit test counts them, so both end rows reach the lane's ends.
+float PatternPanel::proportionAt (float y) const
+{
+    const auto area = getStepArea();
+    const auto lastRow = area.getHeight() - 1;
+    if (lastRow <= 0)
+        return 1.0f;
+    const auto row = juce::jlimit (0, lastRow, (int) std::floor (y) - area.getY());
+    return 1.0f - (float) row / (float) lastRow;
+}
+
 //==============================================================================
 void PatternPanel::mouseDown (const juce::MouseEvent& e)
 {
+    drawingFromSteps = false;
     if (! hitsStepArea (e.position))
         return;
 
     if (currentLane != "preset")
     {
+        drawingFromSteps = ! isRunning;
         editAt (e.position);
         return;
     }
@@ -234,6 +256,7 @@ void PatternPanel::mouseDrag (const juce::MouseEvent& e)
 
 void PatternPanel::mouseUp (const juce::MouseEvent&)
 {
+    drawingFromSteps = false;
     showValueBubble = false;
     repaint();
 }
@@ -243,23 +266,25 @@ void PatternPanel::editAt (juce::Point<float> position)
     if (isRunning || currentLane == "preset")
         return;
 
-    if (! hitsStepArea (position))
+    // A drag that began on the steps goes on drawing above and below them: a quick stroke past
+    // an edge sets the end value instead of stopping short of it.
+    const auto area = getStepArea();
+    const auto overStepColumns = (int) position.x >= area.getX() && (int) position.x < area.getRight();
+    if (! (hitsStepArea (position) || (drawingFromSteps && overStepColumns)))
     {
         showValueBubble = false;
         repaint();
         return;
     }
 
-    const auto area = getStepArea().toFloat();
     showValueBubble = true;
     valueBubblePosition = { (int) position.x, (int) position.y };
 
     const auto step = stepAt (position.x);
-    const auto proportion = juce::jlimit (0.0f, 1.0f, 1.0f - (position.y - area.getY()) / area.getHeight());
-    const auto quantised = quantiseLaneValue (proportion, currentLane);
+    const auto quantised = quantiseLaneValue (proportionAt (position.y), currentLane);
     processor.setLaneValue (currentLane, editRow, step, laneValueFor (quantised, currentLane));
     valueBubbleText = formatLaneValue (quantised, currentLane);
-    repaint();
+    repaintLaneView();
 }
 
 void PatternPanel::showStepMenu (int step)
@@ -301,7 +326,7 @@ void PatternPanel::stepMenuChosen (int step, const juce::StringArray& names, int
     if (! processor.loadPatternPresetIntoStep (step, name))
         dialogs.showMessage ("Assign Failed", "The pattern preset \"" + name + "\" could not be read, so step "
                                           + juce::String (step + 1) + " keeps its pattern.");
-    repaint();
+    repaintLaneView();
 }
 
 //==============================================================================
@@ -332,7 +357,7 @@ void PatternPanel::clearCurrentLane()
         if (currentLane == "preset")
             StepSlots::setPresetName (processor.stepSlots, processor.stepSlotLock, i, PresetNames::emptyStepName);
     }
-    repaint();
+    repaintLaneView();
 }
 
 //==============================================================================
@@ -399,7 +424,7 @@ void PatternPanel::patternComboChanged()
         return;
     if (! presetManager.loadPatternPreset (name))
         dialogs.showMessage ("Load Failed", "The pattern preset \"" + name + "\" could not be read.");
-    repaint();
+    repaintLaneView();
 }
 
 
@@ -420,22 +445,61 @@ void PatternPanel::showRunState (bool running)
         runButton.setColour (juce::TextButton::buttonColourId, juce::Colour (0xffff0000).darker (0.5f));
         stepDisplay.active = true;
         stepDisplay.progress = 0.0f;
-        startTimer (runningTimerMs);
     }
     else
     {
         runButton.setButtonText ("RUN");
         runButton.setColour (juce::TextButton::buttonColourId, juce::Colour (0xff008000).darker (0.5f));
-        stopTimer();
         stepDisplay.active = false;
     }
+    updateTimer();
+    repaintLaneView();
+}
+
+void PatternPanel::updateTimer()
+{
+    if (isRunning)
+        startTimer (runningTimerMs);
+    else if (isVisible())
+        startTimer (laneWatchTimerMs);
+    else
+        stopTimer();
+}
+
+void PatternPanel::visibilityChanged()
+{
+    // Becoming visible repaints the whole panel anyway.
+    if (isVisible())
+        shownLaneView = readLaneView();
+    updateTimer();
+}
+
+//==============================================================================
+PatternPanelLaneView PatternPanel::readLaneView()
+{
+    return PatternPanelLaneView::read (processor, currentLane, editRow, getSizeTiming(), emptySlotNameHash);
+}
+
+// Every repaint of the lane view records what it shows, so the next tick does not repeat it.
+void PatternPanel::repaintLaneView()
+{
+    shownLaneView = readLaneView();
     repaint();
+}
+
+void PatternPanel::repaintLaneViewIfChanged()
+{
+    if (readLaneView() != shownLaneView)
+        repaintLaneView();
 }
 
 void PatternPanel::timerCallback()
 {
     if (! isRunning)
+    {
+        repaintLaneViewIfChanged();
         return;
+    }
 
     // The sequencer stops by itself at an "Empty" step.
     if (! processor.isSequencerActive())
@@ -543,11 +607,12 @@ void PatternPanel::drawLane (juce::Graphics& g, juce::Rectangle<float> area)
         return;
     }
 
+    const auto sizeTiming = currentLane == "size" ? getSizeTiming() : PatternLaneMapping::SizeTiming {};
     g.setColour (colour);
     for (int i = 0; i < numSteps; ++i)
     {
         const auto v = processor.getLaneValue (currentLane, editRow, i);
-        const auto d = PatternLaneMapping::drawnProportion (v, currentLane);
+        const auto d = PatternLaneMapping::drawnProportion (v, currentLane, sizeTiming);
         const auto barHeight = d * ah;
         const auto bx = x + (float) i * sw + 1.0f;
         const auto top = y + ah - barHeight;

@@ -4,6 +4,7 @@
 #include "editor/dialogs/SaveNameFlow.h"
 #include "editor/widgets/FilterMenuLookAndFeel.h"
 #include "editor/panels/PatternLaneMapping.h"
+#include "editor/panels/PatternPanelLaneView.h"
 
 class VexaAudioProcessor;
 class PresetManager;
@@ -13,6 +14,10 @@ class PresetManager;
 // pattern combo box, and RUN/STOP with the running display that replaces the lane view while
 // the sequencer plays. Message thread only; it reads the sequencer's position through atomics
 // and the step slots' names through their lock-holding helpers.
+//
+// One timer: 16 ms for the running display while the sequencer runs (hidden or not), else the
+// window's 25 Hz refresh while the panel is visible, which repaints the lane view when what it
+// shows has changed behind its back (a preset, a snapshot, a restored state, a sequencer step).
 class PatternPanel : public juce::Component,
                      public juce::Button::Listener,
                      public juce::Timer
@@ -53,6 +58,7 @@ public:
     void buttonClicked (juce::Button*) override;
     void buttonStateChanged (juce::Button*) override {}
     void timerCallback() override;
+    void visibilityChanged() override;
 
     //==============================================================================
     // Lane values.
@@ -61,6 +67,8 @@ public:
     float laneValueFor (float quantised, const juce::String& laneId) const;
     static float getLaneBaseValue (const juce::String& laneId);
     bool isSizeSynced() const;
+    // Whether the size lane is synced, and the tempo it converts with while it is.
+    PatternLaneMapping::SizeTiming getSizeTiming() const;
     // The tempo the synced size lane converts with: the host's, as the last block used it, or
     // the "host_tempo" parameter when the host gives none (120 when that is missing too).
     double getHostTempo() const;
@@ -69,6 +77,9 @@ public:
     juce::Rectangle<int> getStepArea() const;
     bool hitsStepArea (juce::Point<float> position) const;
     int stepAt (float x) const;
+    // The proportion a mouse at height y draws: 1 on the area's top row of whole pixels, 0 on
+    // its bottom row, held to those above and below the area.
+    float proportionAt (float y) const;
 
     const LaneEntry& getCurrentLane() const;
     const juce::String& getCurrentLaneId() const noexcept  { return currentLane; }
@@ -125,6 +136,9 @@ private:
     juce::Point<int> valueBubblePosition;
     StepDisplay stepDisplay;
     juce::int64 shownRemainingMs = 0;   // the number remainingText shows
+    bool drawingFromSteps = false;      // the mouse went down on the steps of an editable lane
+    const juce::int64 emptySlotNameHash;
+    PatternPanelLaneView shownLaneView; // what the lane view last repainted with
 
     juce::TextButton saveButton { "SAVE" };
     juce::ComboBox patternCombo;
@@ -145,6 +159,11 @@ private:
 
     void runButtonClicked();
     void showRunState (bool running);
+    void updateTimer();
+
+    PatternPanelLaneView readLaneView();
+    void repaintLaneView();
+    void repaintLaneViewIfChanged();
 
     void drawLane (juce::Graphics&, juce::Rectangle<float> area);
     void drawValueBubble (juce::Graphics&);

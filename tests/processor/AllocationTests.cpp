@@ -2,27 +2,17 @@
 // functions and counts every allocation and release made by the counting thread.
 #include "tests/processor/BlockTestSupport.h"
 #include "editor/window/WaveformHistoryCopy.h"
+#include "tests/support/AllocationCounting.h"
 #include <cstdlib>
-#include <new>
 #include <thread>
 
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
- #define VEXA_COUNT_ALLOCATIONS 0   // the sanitizers own the allocator
-#elif defined(__has_feature)
- #if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
-  #define VEXA_COUNT_ALLOCATIONS 0
- #endif
-#endif
-#ifndef VEXA_COUNT_ALLOCATIONS
- #define VEXA_COUNT_ALLOCATIONS 1
-#endif
+using AllocationCounting::allocations;
+using AllocationCounting::counting;
+using AllocationCounting::releases;
+using AllocationCounting::ScopedCount;
 
 namespace
 {
-std::atomic<long> allocations { 0 };
-std::atomic<long> releases { 0 };
-thread_local bool counting = false;
-
 // When set, every allocation and release made while this lock is held is counted.
 std::atomic<juce::SpinLock*> watchedLock { nullptr };
 std::atomic<long> releasesUnderWatchedLock { 0 };
@@ -64,107 +54,12 @@ void noteAllocation() noexcept
         ++allocationsUnderWatchedLock;
 }
 
-struct ScopedCount
-{
-    ScopedCount()
-    {
-        allocations = 0;
-        releases = 0;
-        counting = true;
-    }
-    ~ScopedCount() { counting = false; }
-};
+[[maybe_unused]] const bool lockWatchInstalled = [] {
+    AllocationCounting::allocationObserver = &noteAllocation;
+    AllocationCounting::releaseObserver = &noteRelease;
+    return true;
+}();
 } // namespace
-
-#if VEXA_COUNT_ALLOCATIONS
-extern "C" void* __libc_malloc (size_t);
-extern "C" void* __libc_calloc (size_t, size_t);
-extern "C" void* __libc_realloc (void*, size_t);
-extern "C" void __libc_free (void*);
-extern "C" void* __libc_memalign (size_t, size_t);
-
-// The C allocator too: the framework's containers allocate through it.
-extern "C" void* malloc (size_t size)
-{
-    if (counting)
-        ++allocations;
-    noteAllocation();
-    return __libc_malloc (size);
-}
-
-extern "C" void* calloc (size_t count, size_t size)
-{
-    if (counting)
-        ++allocations;
-    noteAllocation();
-    return __libc_calloc (count, size);
-}
-
-extern "C" void* realloc (void* block, size_t size)
-{
-    if (counting)
-        ++allocations;
-    noteAllocation();
-    return __libc_realloc (block, size);
-}
-
-extern "C" void free (void* block)
-{
-    if (counting && block != nullptr)
-        ++releases;
-    if (block != nullptr)
-        noteRelease();
-    __libc_free (block);
-}
-
-namespace
-{
-void* allocate (std::size_t size, std::size_t alignment = 0) noexcept
-{
-    if (counting)
-        ++allocations;
-    noteAllocation();
-    if (size == 0)
-        size = 1;
-    return alignment > alignof (std::max_align_t) ? __libc_memalign (alignment, size) : __libc_malloc (size);
-}
-
-void* allocateOrThrow (std::size_t size, std::size_t alignment = 0)
-{
-    if (auto* block = allocate (size, alignment))
-        return block;
-    throw std::bad_alloc();
-}
-
-void release (void* block) noexcept
-{
-    if (counting && block != nullptr)
-        ++releases;
-    if (block != nullptr)
-        noteRelease();
-    __libc_free (block);
-}
-} // namespace
-
-void* operator new (std::size_t size)                                       { return allocateOrThrow (size); }
-void* operator new[] (std::size_t size)                                     { return allocateOrThrow (size); }
-void* operator new (std::size_t size, const std::nothrow_t&) noexcept       { return allocate (size); }
-void* operator new[] (std::size_t size, const std::nothrow_t&) noexcept     { return allocate (size); }
-void* operator new (std::size_t size, std::align_val_t a)                   { return allocateOrThrow (size, (std::size_t) a); }
-void* operator new[] (std::size_t size, std::align_val_t a)                 { return allocateOrThrow (size, (std::size_t) a); }
-void* operator new (std::size_t size, std::align_val_t a, const std::nothrow_t&) noexcept   { return allocate (size, (std::size_t) a); }
-void* operator new[] (std::size_t size, std::align_val_t a, const std::nothrow_t&) noexcept { return allocate (size, (std::size_t) a); }
-void operator delete (void* block) noexcept                                 { release (block); }
-void operator delete[] (void* block) noexcept                               { release (block); }
-void operator delete (void* block, std::size_t) noexcept                    { release (block); }
-void operator delete[] (void* block, std::size_t) noexcept                  { release (block); }
-void operator delete (void* block, const std::nothrow_t&) noexcept          { release (block); }
-void operator delete[] (void* block, const std::nothrow_t&) noexcept        { release (block); }
-void operator delete (void* block, std::align_val_t) noexcept               { release (block); }
-void operator delete[] (void* block, std::align_val_t) noexcept             { release (block); }
-void operator delete (void* block, std::size_t, std::align_val_t) noexcept  { release (block); }
-void operator delete[] (void* block, std::size_t, std::align_val_t) noexcept { release (block); }
-#endif
 
 using namespace blocktest;
 

@@ -174,3 +174,35 @@ TEST_F (LaneMapping, SyncedSizeUsesTheHostsTempoAndTheParameterOnlyWithoutOne)
         p.setPlayHead (nullptr);
     }
 }
+
+// The synced size lane is drawn on the division scale it is edited on: each division's length
+// at the tempo draws at its row (i / 6), lengths between divisions between their rows, and
+// anything shorter or longer at the ends.
+TEST_F (LaneMapping, SyncedSizeIsDrawnOnTheDivisionScaleAtAnyTempo)
+{
+    for (double tempo : { 20.0, 60.0, 120.0, 137.5, 200.0, 300.0 })
+    {
+        SCOPED_TRACE (juce::String (tempo) + " bpm");
+        const PatternLaneMapping::SizeTiming timing { true, tempo };
+        for (int row = 0; row <= 6; ++row)
+        {
+            const auto q = (float) row / 6.0f;
+            const auto stored = PatternLaneMapping::storedValue (q, "size", timing);
+            EXPECT_NEAR (PatternLaneMapping::drawnProportion (stored, "size", timing), q, 1.0e-5f) << row;
+        }
+
+        const auto msPerBeat = (float) (60000.0 / tempo);
+        struct { float beats; float drawn; } cases[] {
+            { 0.1875f, (1.0f + (0.1875f - 0.166f) / (0.25f - 0.166f)) / 6.0f },   // between 1/16T and 1/16
+            { 0.75f, (5.0f + (0.75f - 0.666f) / (1.0f - 0.666f)) / 6.0f },       // between 1/4T and 1/4
+            { 0.05f, 0.0f }, { 4.0f, 1.0f }, { 0.0f, 0.0f }, { -1.0f, 0.0f },
+        };
+        for (auto c : cases)
+            EXPECT_NEAR (PatternLaneMapping::drawnProportion (c.beats * msPerBeat, "size", timing), c.drawn, 1.0e-5f) << c.beats;
+    }
+
+    EXPECT_EQ (PatternLaneMapping::drawnProportion (std::numeric_limits<float>::quiet_NaN(), "size", { true, 120.0 }), 0.0f);
+    // Unsynced, and every other lane, keep their own scale whatever the timing says.
+    EXPECT_NEAR (PatternLaneMapping::drawnProportion (1005.0f, "size", { false, 60.0 }), 0.5f, 1.0e-6f);
+    EXPECT_NEAR (PatternLaneMapping::drawnProportion (500.0f, "interval", { true, 60.0 }), 0.5f, 1.0e-6f);
+}

@@ -1,12 +1,13 @@
 // The pattern panel on a real processor: drawing lanes with the mouse, the preset lane's step
 // menu, CLEAR, SAVE with its in-window dialogs, the pattern combo box, the lane list, RUN/STOP
 // and the running display, rendered without a display.
-#include "tests/editor/PanelTestSupport.h"
+#include "tests/editor/panels/PatternPanelTestSupport.h"
 #include "editor/dialogs/ConfirmationDialog.h"
 #include "editor/dialogs/NameEntryDialog.h"
-#include "editor/panels/PatternPanel.h"
 #include "processor/PresetNames.h"
+#include <set>
 #include <thread>
+#include <tuple>
 
 using namespace paneltest;
 
@@ -14,42 +15,8 @@ namespace
 {
 const juce::Colour cyan (0xff00ffff);
 
-struct PatternPanelTest : StateTestSupport::FreshPresetFolders
+struct PatternPanelTest : PatternPanelFixture
 {
-    void SetUp() override
-    {
-        FreshPresetFolders::SetUp();
-        processor = std::make_unique<VexaAudioProcessor>();
-        panel = std::make_unique<PatternPanel> (*processor, store());
-        panel->setSize (420, 230);   // step area (90, 40, 320, 180): steps 20 wide
-    }
-
-    void TearDown() override
-    {
-        panel.reset();
-        processor.reset();
-        FreshPresetFolders::TearDown();
-    }
-
-    PresetManager& store()      { return processor->getPresetManager(); }
-    VexaAudioProcessor& proc()  { return *processor; }
-
-    void selectLane (const juce::String& id)
-    {
-        for (size_t i = 0; i < panel->getLanes().size(); ++i)
-            if (panel->getLanes()[i].id == id)
-                click (*panel->getLaneButtons()[i]);
-        ASSERT_EQ (panel->getCurrentLaneId(), id);
-    }
-
-    // The middle of step s at proportion p of the step area's height (1 top, 0 bottom).
-    juce::Point<float> at (int step, float proportion)
-    {
-        const auto area = panel->getStepArea().toFloat();
-        return { area.getX() + ((float) step + 0.5f) * area.getWidth() / 16.0f,
-                 area.getY() + (1.0f - proportion) * area.getHeight() };
-    }
-
     juce::String slotName (int step)
     {
         return StepSlots::getPresetName (proc().stepSlots, proc().stepSlotLock, step);
@@ -62,9 +29,6 @@ struct PatternPanelTest : StateTestSupport::FreshPresetFolders
         EXPECT_NE (dialog, nullptr);
         return *dialog;
     }
-
-    std::unique_ptr<VexaAudioProcessor> processor;
-    std::unique_ptr<PatternPanel> panel;
 };
 } // namespace
 
@@ -82,17 +46,18 @@ TEST_F (PatternPanelTest, TinyPanelsHaveNoStepAreaToHit)
 
 TEST_F (PatternPanelTest, PositionsMapToStepsHeldToTheSixteen)
 {
-    EXPECT_EQ (panel->getStepArea(), juce::Rectangle<int> (90, 40, 320, 180));
+    EXPECT_EQ (panel->getStepArea(), juce::Rectangle<int> (90, 40, 320, 181));
     struct { float x; int step; } cases[] { { 90.0f, 0 }, { 109.9f, 0 }, { 110.0f, 1 }, { 250.0f, 8 }, { 409.9f, 15 },
                                             { 500.0f, 15 }, { 0.0f, 0 } };
     for (auto c : cases)
         EXPECT_EQ (panel->stepAt (c.x), c.step) << c.x;
 
     EXPECT_TRUE (panel->hitsStepArea ({ 90.0f, 40.0f }));
-    EXPECT_TRUE (panel->hitsStepArea ({ 409.9f, 219.9f }));
+    EXPECT_TRUE (panel->hitsStepArea ({ 409.9f, 220.9f }));
     EXPECT_FALSE (panel->hitsStepArea ({ 89.9f, 100.0f }));
     EXPECT_FALSE (panel->hitsStepArea ({ 410.0f, 100.0f }));
-    EXPECT_FALSE (panel->hitsStepArea ({ 200.0f, 220.0f }));
+    EXPECT_FALSE (panel->hitsStepArea ({ 200.0f, 221.0f }));
+    EXPECT_FALSE (panel->hitsStepArea ({ 200.0f, 39.9f }));
 }
 
 TEST_F (PatternPanelTest, PressAndDragWriteOneStepPerEventInTheLanesUnit)
@@ -109,24 +74,118 @@ TEST_F (PatternPanelTest, PressAndDragWriteOneStepPerEventInTheLanesUnit)
     EXPECT_FLOAT_EQ (proc().getLaneValue ("interval", 0, 6), 250.0f);
     for (int row = 1; row < 21; ++row)
         EXPECT_EQ (proc().getLaneValue ("interval", row, 3), 0.0f);
-
-    // The last whole-pixel row keeps a small positive proportion; a snapped lane rounds it down.
-    const auto area = panel->getStepArea();
-    drag (*panel, { at (7, 0.0f).x, (float) area.getBottom() - 1.0f });
-    EXPECT_NEAR (proc().getLaneValue ("interval", 0, 7), 1000.0f / (float) area.getHeight(), 1.0e-3f);
-    selectLane ("pitch");
-    press (*panel, { at (7, 0.0f).x, (float) area.getBottom() - 1.0f });
-    EXPECT_EQ (proc().getLaneValue ("pitch", 0, 7), -12.0f);
-    release (*panel, at (7, 0.0f));
+    release (*panel, at (6, 0.25f));
 }
 
-TEST_F (PatternPanelTest, DragsOutsideTheAreaWriteNothingAndHideTheBubble)
+TEST_F (PatternPanelTest, WholePixelRowsDrawEvenlyFromTheTopRowToTheBottomRow)
+{
+    const auto area = panel->getStepArea();
+    struct { float y; float proportion; } cases[] {
+        { 40.0f, 1.0f }, { 40.9f, 1.0f }, { 41.0f, 179.0f / 180.0f }, { 130.0f, 0.5f }, { 130.5f, 0.5f },
+        { 219.0f, 1.0f / 180.0f }, { 220.0f, 0.0f }, { 220.9f, 0.0f },
+        { 0.0f, 1.0f }, { -50.0f, 1.0f }, { 221.0f, 0.0f }, { 500.0f, 0.0f },   // held to the end rows
+    };
+    ASSERT_EQ (area.getBottom() - 1, 220);
+    for (auto c : cases)
+        EXPECT_NEAR (panel->proportionAt (c.y), c.proportion, 1.0e-6f) << c.y;
+}
+
+// Every editable lane at each end: the bottom and top rows, and a drag from the steps to
+// beyond them, reach the lane's lowest and highest values; at the test's size and the
+// window's default one.
+TEST_F (PatternPanelTest, TheEndRowsAndDragsPastThemDrawEachLanesEnds)
+{
+    struct Ends { const char* lane; float lowest; float highest; bool synced = false; };
+    const Ends lanes[] {
+        { "size", 10.0f, 2000.0f },          { "size", 62.5f, 500.0f, true },   // synced at 120 bpm: 1/32 .. 1/4
+        { "interval", 0.0f, 1000.0f },       { "pitch", -12.0f, 12.0f },        { "bend", -12.0f, 12.0f },
+        { "duration", 0.0f, 1.0f },          { "start", 0.0f, 1.0f },           { "v_rate", 0.0f, 20.0f },
+        { "v_depth", 0.0f, 12.0f },          { "source", 0.0f, 1.0f },          { "direction", 0.0f, 1.0f },
+        { "pan", -1.0f, 1.0f },              { "dist_type", 0.0f, 3.0f },       { "dist_mix", 0.0f, 1.0f },
+        { "filter", 0.0f, 6.0f },            { "cutoff", 20.0f, 20000.0f },     { "q", 0.0f, 1.0f },
+        { "vowel", 0.0f, 1.0f },             { "fm", 0.0f, 5000.0f },           { "depth", 0.0f, 48.0f },
+        { "reverb", 0.0f, 1.0f },            { "trigger", 0.0f, 7.0f },         { "reps", 0.0f, 14.0f },
+    };
+    std::set<juce::String> covered;
+    for (const auto& lane : lanes)
+        covered.insert (lane.lane);
+    for (const auto& entry : panel->getLanes())
+        EXPECT_TRUE (entry.id == "preset" || covered.count (entry.id) == 1) << entry.id;
+
+    for (auto size : { juce::Point<int> (420, 231), juce::Point<int> (688, 367) })
+    {
+        panel->setSize (size.x, size.y);
+        const auto area = panel->getStepArea();
+        const auto top = (float) area.getY(), bottom = (float) area.getBottom() - 1.0f;
+        auto column = [&] (int step) { return at (step, 0.5f).x; };
+
+        for (const auto& lane : lanes)
+        {
+            SCOPED_TRACE (juce::String (lane.lane) + (lane.synced ? " synced" : "") + " at " + size.toString());
+            blocktest::setParameter (proc(), "stutter_sync_mode", lane.synced ? 1.0f : 0.0f);
+            selectLane (lane.lane);
+            auto value = [&] (int step) { return proc().getLaneValue (lane.lane, 0, step); };
+
+            press (*panel, { column (0), bottom });
+            release (*panel, { column (0), bottom });
+            press (*panel, { column (1), top });
+            release (*panel, { column (1), top });
+            EXPECT_FLOAT_EQ (value (0), lane.lowest);
+            EXPECT_FLOAT_EQ (value (1), lane.highest);
+
+            // A quick stroke from the middle of the steps to well past an edge.
+            for (auto [step, y, expected] : { std::tuple { 2, bottom + 1.0f, lane.lowest }, { 3, bottom + 40.0f, lane.lowest },
+                                              { 4, top - 1.0f, lane.highest }, { 5, 2.0f, lane.highest } })
+            {
+                press (*panel, at (step, 0.5f));
+                drag (*panel, { column (step), y });
+                release (*panel, { column (step), y });
+                EXPECT_FLOAT_EQ (value (step), expected) << "step " << step << " at y " << y;
+            }
+        }
+    }
+}
+
+TEST_F (PatternPanelTest, ADragPastTheStepsWritesTheEndValueOfTheStepUnderTheMouse)
+{
+    selectLane ("pan");
+    const auto area = panel->getStepArea();
+    press (*panel, at (4, 0.5f));
+    drag (*panel, { at (9, 0.0f).x, (float) area.getBottom() + 12.0f });   // below, over step 9
+    EXPECT_FLOAT_EQ (proc().getLaneValue ("pan", 0, 9), -1.0f);
+    drag (*panel, { at (11, 0.0f).x, 3.0f });                              // above, over step 11
+    EXPECT_FLOAT_EQ (proc().getLaneValue ("pan", 0, 11), 1.0f);
+    for (int s = 0; s < 16; ++s)
+        if (s != 4 && s != 9 && s != 11)
+            EXPECT_EQ (proc().getLaneValue ("pan", 0, s), 0.0f) << s;
+    release (*panel, { at (11, 0.0f).x, 3.0f });
+}
+
+TEST_F (PatternPanelTest, APressOutsideTheStepsWritesNothingWhereverItIsDragged)
+{
+    selectLane ("cutoff");
+    const auto area = panel->getStepArea();
+    const juce::Point<float> outside[] { { 200.0f, (float) area.getBottom() + 3.0f }, { 200.0f, (float) area.getY() - 3.0f },
+                                         { (float) area.getRight() + 2.0f, 100.0f }, { (float) area.getX() - 2.0f, 100.0f } };
+    for (auto start : outside)
+    {
+        press (*panel, start);
+        drag (*panel, { 200.0f, (float) area.getBottom() + 20.0f });
+        drag (*panel, { 200.0f, 2.0f });
+        release (*panel, { 200.0f, 2.0f });
+    }
+    for (int s = 0; s < 16; ++s)
+        EXPECT_EQ (proc().getLaneValue ("cutoff", 0, s), 0.0f) << s;
+}
+
+TEST_F (PatternPanelTest, DragsLeavingTheStepsSidewaysWriteNothingAndHideTheBubble)
 {
     selectLane ("reverb");
     press (*panel, at (4, 0.5f));
     drag (*panel, { 30.0f, 100.0f });
-    drag (*panel, { 200.0f, 220.0f });
-    drag (*panel, { 200.0f, 5.0f });
+    drag (*panel, { 415.0f, 100.0f });
+    drag (*panel, { 30.0f, 2.0f });
+    drag (*panel, { 415.0f, 228.0f });
     for (int s = 0; s < 16; ++s)
         EXPECT_EQ (proc().getLaneValue ("reverb", 0, s), s == 4 ? 0.5f : 0.0f) << s;
 
@@ -621,6 +680,7 @@ TEST_F (PatternPanelTest, RunningDisplayFollowsRealBlocks)
 // One picture per kind of lane, checked where bars must and must not be.
 TEST_F (PatternPanelTest, EachLaneKindIsDrawnAsBars)
 {
+    panel->setSize (420, 230);   // an even area height puts the centre bar on one whole pixel row
     const auto area = panel->getStepArea();
     const auto centreY = area.getY() + area.getHeight() / 2;
     auto barColumn = [&] (int step) { return area.getX() + step * 20 + 10; };
@@ -654,6 +714,45 @@ TEST_F (PatternPanelTest, EachLaneKindIsDrawnAsBars)
     const juce::Colour yellow (0xffffff00);
     EXPECT_TRUE (isRoughly (image.getPixelAt (barColumn (3), area.getY() + 5), yellow));
     EXPECT_FALSE (isRoughly (image.getPixelAt (barColumn (4), area.getBottom() - 5), yellow, 60));
+}
+
+// While the size is synced a stroke snaps to a division, stored in ms at the host's tempo;
+// its bar stands on the row it was drawn at, whatever that tempo makes of it in ms.
+TEST_F (PatternPanelTest, TheSyncedSizeBarStandsWhereItWasDrawnAtAnyTempo)
+{
+    blocktest::FakePlayHead head;
+    proc().setPlayHead (&head);
+    blocktest::prepare (proc(), 48000.0, 512);
+    blocktest::setParameter (proc(), "stutter_sync_mode", 1.0f);
+    const auto area = panel->getStepArea();
+    auto stepOf = [] (int division) { return 2 * division + 1; };
+
+    for (double bpm : { 60.0, 120.0, 200.0 })
+    {
+        SCOPED_TRACE (juce::String (bpm) + " bpm");
+        head.bpm = bpm;
+        runBlock (proc());
+        ASSERT_EQ (panel->getHostTempo(), bpm);
+
+        // Division i (1/32 .. 1/4) drawn on its own row, i/6 of the way up.
+        for (int division = 0; division <= 6; ++division)
+        {
+            press (*panel, at (stepOf (division), (float) division / 6.0f));
+            release (*panel, at (stepOf (division), (float) division / 6.0f));
+        }
+        EXPECT_FLOAT_EQ (proc().getLaneValue ("size", 0, stepOf (6)), (float) (60000.0 / bpm));
+        EXPECT_FLOAT_EQ (proc().getLaneValue ("size", 0, stepOf (0)), (float) (60000.0 / bpm * 0.125));
+
+        const auto image = saveArtefact (*panel, "pattern-synced-size-" + juce::String ((int) bpm) + "bpm");
+        for (int division = 1; division <= 6; ++division)
+        {
+            const auto drawn = at (stepOf (division), (float) division / 6.0f).toInt();
+            EXPECT_TRUE (isRoughly (image.getPixelAt (drawn.x, drawn.y + 2), cyan)) << "division " << division;
+            EXPECT_FALSE (isRoughly (image.getPixelAt (drawn.x, drawn.y - 2), cyan, 60)) << "division " << division;
+        }
+        EXPECT_FALSE (isRoughly (image.getPixelAt ((int) at (stepOf (0), 0.0f).x, area.getBottom() - 2), cyan, 60));
+    }
+    proc().setPlayHead (nullptr);
 }
 
 TEST_F (PatternPanelTest, ThePresetLaneDrawsOneBoxPerStepSlot)
