@@ -423,7 +423,11 @@ void PatternPanel::patternComboChanged()
     if (name.isEmpty())
         return;
     if (! presetManager.loadPatternPreset (name))
+    {
         dialogs.showMessage ("Load Failed", "The pattern preset \"" + name + "\" could not be read.");
+        // A file removed behind the window's back leaves the list.
+        refreshPatternPresetCombo();
+    }
     repaintLaneView();
 }
 

@@ -421,10 +421,13 @@ TEST_F (PatternPanelTest, ChoosingAPatternInTheComboLoadsItAndAFailedLoadIsShown
     EXPECT_EQ (panel->getPatternCombo().getText(), "Bright");
     EXPECT_EQ (panel->getOpenDialog(), nullptr);
 
-    ASSERT_TRUE (store().deletePatternPreset ("Bright"));
+    // Removed behind the window's back: the message, then the list without it.
+    ASSERT_TRUE (StateTestSupport::patternsFolder().getChildFile ("Bright.xml").deleteFile());
     panel->patternComboChanged();
     ASSERT_NE (panel->getOpenDialog(), nullptr);
     EXPECT_EQ (panel->getOpenDialog()->getTitle(), "Load Failed");
+    EXPECT_EQ (panel->getPatternCombo().getNumItems(), 0);
+    EXPECT_EQ (panel->getPatternCombo().getText(), "");
 }
 
 //==============================================================================
