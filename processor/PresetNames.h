@@ -20,6 +20,11 @@ namespace PresetNames
     // As isValidPresetName, and not "Empty".
     bool isValidPatternPresetName (const juce::String& name);
 
+    // Why a name is refused, for telling the user: the reason of the first rule above that it
+    // breaks, or empty exactly when the matching isValid... function accepts it.
+    juce::String whyPresetNameRefused (const juce::String& name);
+    juce::String whyPatternPresetNameRefused (const juce::String& name);
+
     // The file "<name>.xml" directly inside folder, or an empty File when the folder is not an
     // absolute path, the name is refused or the result would lie anywhere else.
     juce::File fileForName (const juce::File& folder, const juce::String& name);

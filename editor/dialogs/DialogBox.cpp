@@ -27,6 +27,8 @@ void DialogBox::addButton (const juce::String& text, int result)
 {
     auto button = std::make_unique<juce::TextButton> (text);
     button->onClick = [this, result] { pressButton (result); };
+    // A click leaves the keys where they were (in a name field, say), as Return still works.
+    button->setMouseClickGrabsKeyboardFocus (false);
     addAndMakeVisible (*button);
     choices.push_back ({ std::move (button), result });
     resized();

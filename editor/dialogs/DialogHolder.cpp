@@ -8,7 +8,12 @@ DialogHolder::~DialogHolder()
 
 void DialogHolder::open (std::unique_ptr<DialogBox> newDialog)
 {
-    close();
+    // A dialog that follows another (a question after the name) gives the keys back to where
+    // they were before the first.
+    if (dialog == nullptr)
+        focusBefore = juce::Component::getCurrentlyFocusedComponent();
+    retire();
+
     dialog = std::move (newDialog);
     auto& window = findPluginWindow (owner);
     window.addAndMakeVisible (*dialog);
@@ -24,6 +29,22 @@ MessageDialog& DialogHolder::showMessage (const juce::String& title, const juce:
 }
 
 void DialogHolder::close()
+{
+    if (dialog == nullptr)
+        return;
+    retire();
+
+    // Hiding the dialog handed the focus to some control of the window (a Return there would
+    // press it); it goes back to where it was, or nowhere, so the keys reach the host again.
+    auto* focused = juce::Component::getCurrentlyFocusedComponent();
+    if (auto* previous = focusBefore.getComponent(); previous != nullptr && previous->isShowing())
+        previous->grabKeyboardFocus();
+    else if (focused != nullptr && findPluginWindow (owner).isParentOf (focused))
+        focused->giveAwayKeyboardFocus();
+    focusBefore = nullptr;
+}
+
+void DialogHolder::retire()
 {
     if (dialog == nullptr)
         return;

@@ -22,6 +22,7 @@ public:
         return shown;
     }
 
+    // Hides the dialog and gives the keyboard focus back to where it was when it opened.
     void close();
 
     // A message with one OK button that closes it. The holder owns the dialog, so the dialog's
@@ -34,8 +35,10 @@ public:
 private:
     juce::Component& owner;
     std::unique_ptr<DialogBox> dialog, closed;
+    juce::Component::SafePointer<juce::Component> focusBefore;
 
     void open (std::unique_ptr<DialogBox>);
+    void retire();
 
     JUCE_DECLARE_NON_COPYABLE (DialogHolder)
 };

@@ -19,7 +19,8 @@ NameEntryDialog::NameEntryDialog (const juce::String& dialogTitle, const juce::S
     addAndMakeVisible (field);
 
     errorLabel.setColour (juce::Label::textColourId, juce::Colour (0xffff5050));
-    errorLabel.setFont (juce::Font (13.0f));
+    errorLabel.setFont (juce::Font (errorFontHeight));
+    errorLabel.setJustificationType (juce::Justification::topLeft);
     addChildComponent (errorLabel);
 }
 
@@ -49,8 +50,9 @@ void NameEntryDialog::colourChanged()
     fieldLabel.setColour (juce::Label::textColourId, findColour (juce::AlertWindow::textColourId));
 }
 
-void NameEntryDialog::visibilityChanged()
+// The dialog takes the focus when it opens (and when its backdrop is clicked): the keys belong
+// in the field, whose Return and Escape stand for the dialog's own.
+void NameEntryDialog::focusGained (FocusChangeType)
 {
-    if (isShowing())
-        field.grabKeyboardFocus();
+    field.grabKeyboardFocus();
 }

@@ -1,8 +1,9 @@
 #pragma once
 #include "editor/dialogs/DialogBox.h"
 
-// A DialogBox with one line of text to enter (a preset name, say) and a line under it for
-// telling the user why a name was refused. Return presses the first button, Escape the last.
+// A DialogBox with one line of text to enter (a preset name, say) and room under it for
+// telling the user why a name was refused. The field holds the keyboard focus while the dialog
+// is open; Return in it presses the first button, Escape the last.
 class NameEntryDialog : public DialogBox
 {
 public:
@@ -19,7 +20,7 @@ public:
     juce::TextEditor& getField() noexcept       { return field; }
 
     void resized() override;
-    void visibilityChanged() override;
+    void focusGained (FocusChangeType) override;
     void colourChanged() override;
 
 private:
@@ -27,7 +28,9 @@ private:
     juce::TextEditor field;
     juce::Label errorLabel;
 
-    int getContentHeight() const override       { return 24 + 20; }
+    static constexpr float errorFontHeight = 13.0f;
+    // The field's row, then room for a reason of two lines.
+    int getContentHeight() const override       { return 24 + 4 + 2 * (int) errorFontHeight + 8; }
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (NameEntryDialog)
 };

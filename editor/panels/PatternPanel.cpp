@@ -393,12 +393,7 @@ SaveNameFlow::Rules PatternPanel::patternSavingRules()
     rules.replaceTitle = "Replace Pattern";
     rules.kindName = "pattern preset";
     rules.trimName = true;
-    rules.whyRefused = [] (const juce::String& name) {
-        return PresetNames::isValidPatternPresetName (name)
-                   ? juce::String()
-                   : "\"" + name + "\" cannot be a pattern name: use no slashes, no leading or "
-                     "trailing dots or spaces, and not \"" + PresetNames::emptyStepName + "\".";
-    };
+    rules.whyRefused = [] (const juce::String& name) { return PresetNames::whyPatternPresetNameRefused (name); };
     rules.exists = [this] (const juce::String& name) {
         return PresetNames::fileForName (presetManager.getPatternsFolder(), name).exists();
     };

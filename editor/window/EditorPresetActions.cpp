@@ -88,13 +88,7 @@ SaveNameFlow::Rules VexaAudioProcessorEditor::presetSavingRules()
     rules.fieldLabel = "Preset Name:";
     rules.replaceTitle = "Replace Preset";
     rules.kindName = "preset";
-    rules.whyRefused = [] (const juce::String& name)
-    {
-        return PresetNames::isValidPresetName (name)
-                   ? juce::String()
-                   : "\"" + name + "\" cannot be a preset name: no slashes or  < > : \" | ? *, "
-                     "no leading dot, no trailing dot or space, at most 200 bytes.";
-    };
+    rules.whyRefused = [] (const juce::String& name) { return PresetNames::whyPresetNameRefused (name); };
     rules.exists = [this] (const juce::String& name) { return audioProcessor.getPresetManager().getPresetList().contains (name); };
     rules.save = [this] (const juce::String& name) { savePresetNamed (name); };
     return rules;

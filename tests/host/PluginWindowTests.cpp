@@ -2,6 +2,8 @@
 // DAW opens it, on a real (virtual) display: run under xvfb-run.
 #include "tests/host/HostSupport.h"
 #include "tests/support/Artefacts.h"
+#include "tests/support/SyntheticInput.h"
+#include "tests/support/WindowPoints.h"
 #include <gtest/gtest.h>
 #include <dlfcn.h>
 #include <X11/Xlib.h>
@@ -74,14 +76,10 @@ namespace
         EXPECT_TRUE (Artefacts::writePng (image, name)) << name;
     }
 
-    // Without a window manager some of the framework's window hints name atoms the server lacks;
-    // a host keeps such errors from ending the process, as every DAW does.
-    int ignoreXErrors (Display*, XErrorEvent*)  { return 0; }
-
     // The host's window for the plug-in's view, on the desktop at the top-left corner.
     std::unique_ptr<juce::AudioProcessorEditor> openWindow (juce::AudioPluginInstance& plugin)
     {
-        XSetErrorHandler (ignoreXErrors);
+        SyntheticInput::ignoreXErrors();
         std::unique_ptr<juce::AudioProcessorEditor> window (plugin.createEditorIfNeeded());
         if (window == nullptr)
             return window;
@@ -182,4 +180,71 @@ TEST (PluginWindow, TheDisplayHandOffIsOffWheneverNoWindowIsOpen)
         EXPECT_EQ (handOffsOn(), 0) << "closed " << i;
         VexaHost::processInBlocks (plugin, audio, blockSize);
     }
+}
+
+// The plug-in's save dialogs used from the keyboard of the host's window: the keys reach the
+// name field of the plug-in's own view (whatever the bundle says about wanting keyboard focus),
+// Return saves under the typed name and Escape cancels.
+TEST (PluginWindow, NamesTypedIntoTheSaveDialogsThroughTheHostsWindowAreSavedAndEscapeCancels)
+{
+    SyntheticInput input;
+    if (! input.isAvailable())
+        GTEST_SKIP() << "needs an X display with XTest (run under xvfb-run)";
+
+    auto loaded = VexaHost::loadPlugin (builtBundle(), sampleRate, blockSize);
+    ASSERT_NE (loaded.instance, nullptr) << loaded.error;
+    auto& plugin = *loaded.instance;
+    plugin.prepareToPlay (sampleRate, blockSize);
+    auto window = openWindow (plugin);
+    ASSERT_NE (window, nullptr);
+    pumpMessages (300);
+
+    // The plug-in and this host share the process, and so the test's HOME.
+    const auto presets = juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory)
+                             .getChildFile ("Halvane/Vexa/Presets");
+    const auto clickAt = [&] (WindowPoints::Point p)
+    {
+        input.click (window->getScreenX() + p.x, window->getScreenY() + p.y);
+        pumpMessages (200);
+    };
+    const auto typeName = [&] (const std::string& name, const char* key)
+    {
+        ASSERT_TRUE (input.type (name));
+        pumpMessages (100);
+        ASSERT_TRUE (input.pressKey (key));
+        pumpMessages (200);
+    };
+    const auto waitForFile = [] (const juce::File& file)
+    {
+        for (int i = 0; i < 100 && ! file.existsAsFile(); ++i)
+            pumpMessages (20);
+        return file.existsAsFile();
+    };
+
+    // Escape first: were the dialog still open, the second click would land on its backdrop
+    // and the second name would be typed after the first.
+    clickAt (WindowPoints::savePresetButton);
+    typeName ("Escaped", "Escape");
+    clickAt (WindowPoints::savePresetButton);
+    ASSERT_TRUE (input.type ("Hosted 1"));
+    pumpMessages (200);
+    savePng (grabScreen ({ 0, 0, 1200, 450 }), "host-window-save-dialog.png");
+    ASSERT_TRUE (input.pressKey ("Return"));
+    EXPECT_TRUE (waitForFile (presets.getChildFile ("Hosted 1.xml")))
+        << "no preset file after typing its name and Return in " << presets.getFullPathName();
+    EXPECT_EQ (presets.getNumberOfChildFiles (juce::File::findFiles), 1) << "Escape saved nothing";
+
+    clickAt (WindowPoints::sequencerViewButton);
+    clickAt (WindowPoints::patternSaveButton);
+    typeName ("Escaped", "Escape");
+    clickAt (WindowPoints::patternSaveButton);
+    typeName ("Hosted Groove", "Return");
+    const auto patterns = presets.getChildFile ("Patterns");
+    EXPECT_TRUE (waitForFile (patterns.getChildFile ("Hosted Groove.xml")))
+        << "no pattern preset file after typing its name and Return in " << patterns.getFullPathName();
+    EXPECT_EQ (patterns.getNumberOfChildFiles (juce::File::findFiles), 1) << "Escape saved nothing";
+
+    window.reset();
+    pumpMessages (100);
+    presets.deleteRecursively();
 }

@@ -5,6 +5,7 @@
 #include "processor/PresetFolder.h"
 #include "processor/PresetNames.h"
 #include "processor/UntrustedXml.h"
+#include "tests/processor/RefusedNameCases.h"
 #include "tests/processor/StateTestSupport.h"
 
 #include <cstdlib>
@@ -89,6 +90,57 @@ TEST (PresetNames, AcceptsOrdinaryNamesAndRefusesAnythingThatIsNotAPortableFileN
     EXPECT_FALSE (PresetNames::isValidPresetName (tooLong));
     EXPECT_TRUE (PresetNames::isValidPresetName (juce::String::fromUTF8 ("Gl\xc3\xa4nzend \xe2\x9c\xa8")));
     EXPECT_FALSE (PresetNames::isValidPresetName (juce::String::fromUTF8 ("c1\xc2\x85")));   // C1 control
+}
+
+TEST (PresetNames, ARefusedNameGetsTheReasonOfTheFirstRuleItBreaksAndTheStoreTakesExactlyTheNamesWithNone)
+{
+    TempFolder temp;
+    const PresetFolder presets (temp.folder.getChildFile ("Presets"), PresetFolder::Kind::global);
+    const PresetFolder patterns (temp.folder.getChildFile ("Patterns"), PresetFolder::Kind::pattern);
+    ASSERT_TRUE (presets.createIfMissing());
+    ASSERT_TRUE (patterns.createIfMissing());
+    juce::StringArray reasonsSeen;
+
+    for (const auto& c : RefusedNames::cases())
+    {
+        SCOPED_TRACE (RefusedNames::describe (c.name));
+        EXPECT_EQ (PresetNames::whyPresetNameRefused (c.name), c.presetReason);
+        EXPECT_EQ (PresetNames::whyPatternPresetNameRefused (c.name), c.patternReason);
+
+        // The store's own acceptance: its name check and a real write.
+        EXPECT_EQ (PresetNames::isValidPresetName (c.name), c.presetReason.isEmpty());
+        EXPECT_EQ (PresetNames::isValidPatternPresetName (c.name), c.patternReason.isEmpty());
+        EXPECT_EQ (presets.writeXml (c.name, makeDocument ("Parameters", "case")), c.presetReason.isEmpty());
+        EXPECT_EQ (patterns.writeXml (c.name, makeDocument ("VexaPattern", "case")), c.patternReason.isEmpty());
+
+        reasonsSeen.addIfNotAlreadyThere (c.presetReason);
+        reasonsSeen.addIfNotAlreadyThere (c.patternReason);
+    }
+
+    // Every rule is in the table, each with its own reason, written cleanly.
+    for (const auto& reason : RefusedNames::Reason::all)
+    {
+        EXPECT_TRUE (reasonsSeen.contains (reason)) << reason;
+        EXPECT_FALSE (reason.contains ("  ")) << reason;
+        EXPECT_EQ (std::count (RefusedNames::Reason::all.begin(), RefusedNames::Reason::all.end(), reason), 1) << reason;
+    }
+    EXPECT_EQ (reasonsSeen.size(), RefusedNames::Reason::all.size() + 1);   // and none
+
+    // What was written is what the folders list: nothing else reached the disk.
+    juce::StringArray taken, takenAsPattern;
+    for (const auto& c : RefusedNames::cases())
+    {
+        if (c.presetReason.isEmpty())
+            taken.add (c.name);
+        if (c.patternReason.isEmpty())
+            takenAsPattern.add (c.name);
+    }
+    EXPECT_EQ (presets.getFolder().getNumberOfChildFiles (juce::File::findFilesAndDirectories), taken.size());
+    EXPECT_EQ (patterns.getFolder().getNumberOfChildFiles (juce::File::findFilesAndDirectories), takenAsPattern.size());
+    for (const auto& name : taken)
+        EXPECT_TRUE (presets.list().contains (name)) << RefusedNames::describe (name);
+    for (const auto& name : takenAsPattern)
+        EXPECT_TRUE (patterns.list().contains (name)) << RefusedNames::describe (name);
 }
 
 TEST (PresetNames, FileForNameStaysDirectlyInsideTheFolder)

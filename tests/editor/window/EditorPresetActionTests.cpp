@@ -4,6 +4,7 @@
 #include "tests/editor/window/WindowTestSupport.h"
 #include "editor/dialogs/ConfirmationDialog.h"
 #include "editor/dialogs/NameEntryDialog.h"
+#include "processor/PresetNames.h"
 
 using namespace editortest;
 
@@ -155,7 +156,7 @@ TEST (EditorPresetActions, NamesTheStoreRefusesAreRefusedInTheDialogWithAReason)
         dialog.setText (name);
         dialog.pressButton (1);
         EXPECT_EQ (w.editor->getOpenDialog(), &dialog) << name;
-        EXPECT_TRUE (dialog.getErrorText().contains (name)) << name;
+        EXPECT_EQ (dialog.getErrorText(), PresetNames::whyPresetNameRefused (name)) << name;
     }
     EXPECT_TRUE (w.processor->getPresetManager().getPresetList().isEmpty());
     EXPECT_EQ (w.processor->getPresetManager().getPresetsFolder().getNumberOfChildFiles (juce::File::findFiles), 0);

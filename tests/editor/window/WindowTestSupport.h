@@ -145,6 +145,12 @@ namespace editortest
             p.getPresetManager().deletePreset (name);
     }
 
+    inline void removeAllPatternPresets (VexaAudioProcessor& p)
+    {
+        for (auto& name : p.getPresetManager().getPatternPresetList())
+            p.getPresetManager().deletePatternPreset (name);
+    }
+
     inline void savePresetWithDepth (VexaAudioProcessor& p, const juce::String& name, float depth)
     {
         setPlain (p, "dropout_depth", depth);
