@@ -102,6 +102,7 @@ void VexaAudioProcessor::destroyKernels() noexcept
 void VexaAudioProcessor::prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock)
 {
     destroyKernels();
+    stutterDisplay.restart();   // a new kernel's history starts at its first frame
 
     if (! (sampleRate > 0.0) || maximumExpectedSamplesPerBlock <= 0)
         return;
