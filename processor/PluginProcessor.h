@@ -187,7 +187,7 @@ public:
     // stutterBufferPosition only while holding windowDisplayLock, and copies what it needs.
     // The published history is the processor's own copy of the kernel's, which blocks write
     // only under the lock; a block only ever tries the lock, and one that finds it held leaves
-    // its frames and the window shape to the next block that gets it.
+    // its frames and the window shape to later blocks.
     // The copy reserves room first, so nothing is allocated while the lock is held.
     void copyWindowDisplayBuffer (std::vector<float>& destination);
     // The editor calls this with true when it opens and false when it closes; closing withdraws
@@ -210,7 +210,7 @@ private:
     void writeTriggerSilently (EffectKernelState* effect, float value) noexcept;
     void startArmedPadPulse() noexcept;
     void handOffDisplayData (EffectKernelState* effect, int numSamples) noexcept;
-    void publishDisplayData (EffectKernelState* effect, const double* history, int historyFrames) noexcept;
+    void publishDisplayData (EffectKernelState* effect, const double* history, int historyFrames, int newFrames) noexcept;
     void writeSequencerTrigger (EffectKernelState* effect, double value) noexcept;
     void stopSequencer (EffectKernelState* effect) noexcept;
     SequencerRequest takeSequencerRequest() noexcept;

@@ -205,7 +205,7 @@ void VexaAudioProcessor::startArmedPadPulse() noexcept
 
 // The frames this block's effect kernel wrote into its stutter history are owed to the
 // window's copy; with the window open, one try of windowDisplayLock hands them over together
-// with the window shape. A block that finds the lock held leaves both to a later block.
+// with the window shape. A block that finds the lock held leaves both to later blocks.
 void VexaAudioProcessor::handOffDisplayData (EffectKernelState* effect, int numSamples) noexcept
 {
     double* history = nullptr;
@@ -225,15 +225,16 @@ void VexaAudioProcessor::handOffDisplayData (EffectKernelState* effect, int numS
     // Checked again under the lock: a window closed since the check above has withdrawn the
     // history, and nothing is published while no window is open.
     if (visualiserActive.load (std::memory_order_acquire))
-        publishDisplayData (effect, history, (int) historyFrames);
+        publishDisplayData (effect, history, (int) historyFrames, numSamples);
 
     windowDisplayLock.exit();
 }
 
 // Called with windowDisplayLock held.
-void VexaAudioProcessor::publishDisplayData (EffectKernelState* effect, const double* history, int historyFrames) noexcept
+void VexaAudioProcessor::publishDisplayData (EffectKernelState* effect, const double* history, int historyFrames,
+                                             int newFrames) noexcept
 {
-    if (stutterDisplay.copyOwedFrames (history, historyFrames))
+    if (stutterDisplay.copyOwedFrames (history, historyFrames, newFrames))
     {
         stutterBuffer = stutterDisplay.data();
         stutterBufferSize = stutterDisplay.getNumFrames();

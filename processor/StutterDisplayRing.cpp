@@ -10,8 +10,9 @@ void StutterDisplayRing::allocate (int frames)
 
 void StutterDisplayRing::restart() noexcept
 {
+    std::fill (samples.begin(), samples.end(), 0.0);
     head = 0;
-    owed = everyFrame;
+    owed = 0;
 }
 
 void StutterDisplayRing::noteFramesWritten (int n, int kernelFrames) noexcept
@@ -19,23 +20,24 @@ void StutterDisplayRing::noteFramesWritten (int n, int kernelFrames) noexcept
     if (n <= 0 || kernelFrames <= 0)
         return;
     head = (head + n) % kernelFrames;
-    owed = std::min (owed + n, everyFrame);
+    owed = std::min<int64_t> (owed + n, kernelFrames);
 }
 
-bool StutterDisplayRing::copyOwedFrames (const double* kernelSamples, int kernelFrames) noexcept
+bool StutterDisplayRing::copyOwedFrames (const double* kernelSamples, int kernelFrames, int newFrames) noexcept
 {
     if (kernelSamples == nullptr || kernelFrames <= 0 || getNumFrames() != kernelFrames)
         return false;
 
-    const auto count = std::min<int64_t> (owed, kernelFrames);
-    auto frame = (head - count + kernelFrames) % kernelFrames;
-    for (auto left = count; left > 0;)
+    auto count = std::min (owed, (int64_t) std::max (newFrames, 0) + catchUpFramesPerBlock);
+    auto frame = (head - owed + kernelFrames) % kernelFrames;
+    owed -= count;
+
+    while (count > 0)
     {
-        const auto run = std::min (left, kernelFrames - frame);
+        const auto run = std::min (count, kernelFrames - frame);
         std::memcpy (samples.data() + 2 * frame, kernelSamples + 2 * frame, (size_t) (2 * run) * sizeof (double));
-        left -= run;
+        count -= run;
         frame = 0;
     }
-    owed = 0;
     return true;
 }

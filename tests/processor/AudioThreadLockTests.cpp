@@ -133,7 +133,11 @@ TEST (AudioThreadNeverWaits, BlocksCrossStepsWhileTheDisplayLockIsHeldAndTheWind
     EXPECT_GE (p.currentStep.load(), 4);   // crossed steps while the lock was held
     EXPECT_TRUE (p.sequencerRunning.load());
 
-    play.playBlock();
+    // The blocks after the release hand over what is owed, catching up a bounded amount each.
+    const auto owedFrames = (int) (play.played - playedBefore);
+    const auto catchUpBlocks = (owedFrames + StutterDisplayRing::catchUpFramesPerBlock - 1) / StutterDisplayRing::catchUpFramesPerBlock;
+    for (int b = 0; b < catchUpBlocks; ++b)
+        play.playBlock();
     ASSERT_TRUE (copyWaveformHistory (p, display));
     const auto kernel = kernelHistoryLeft (p);
     EXPECT_EQ (display, kernel);

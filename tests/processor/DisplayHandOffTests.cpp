@@ -16,18 +16,6 @@ const double* publishedHistory (VexaAudioProcessor& p)
     return p.stutterBuffer;
 }
 
-void playBlocks (VexaAudioProcessor& p, int count, int64_t& samplesPlayed)
-{
-    juce::AudioBuffer<float> buffer (2, 512);
-    juce::MidiBuffer midi;
-    for (int b = 0; b < count; ++b)
-    {
-        fillSignal (buffer, samplesPlayed, 48000);
-        p.processBlock (buffer, midi);
-        samplesPlayed += buffer.getNumSamples();
-    }
-}
-
 std::vector<float> windowsHistory (VexaAudioProcessor& p)
 {
     std::vector<float> display (VexaAudioProcessor::stutterHistoryFrames, -99.0f);
@@ -43,14 +31,36 @@ std::vector<float> windowsShape (VexaAudioProcessor& p)
 }
 } // namespace
 
-TEST (DisplayHandOff, ABlockThatFindsTheLockHeldLeavesItsFramesAndShapeToTheNextBlock)
+// A prepared processor whose wet signal fills the history, and the blocks it has played.
+class DisplayHandOff : public testing::Test
 {
+protected:
+    DisplayHandOff()
+    {
+        prepare (p, 48000, 512);
+        setParameter (p, "dry_wet", 1.0f);
+    }
+
+    void playBlocks (int count)
+    {
+        juce::AudioBuffer<float> buffer (2, 512);
+        juce::MidiBuffer midi;
+        for (int b = 0; b < count; ++b)
+        {
+            fillSignal (buffer, played, 48000);
+            p.processBlock (buffer, midi);
+            played += buffer.getNumSamples();
+        }
+    }
+
     VexaAudioProcessor p;
-    prepare (p, 48000, 512);
-    setParameter (p, "dry_wet", 1.0f);
-    p.setVisualiserActive (true);
     int64_t played = 0;
-    playBlocks (p, 4, played);
+};
+
+TEST_F (DisplayHandOff, ABlockThatFindsTheLockHeldLeavesItsFramesAndShapeToTheNextBlock)
+{
+    p.setVisualiserActive (true);
+    playBlocks (4);
     ASSERT_EQ (windowsHistory (p), kernelHistoryLeft (p));
 
     // The shape moves while the lock is held, so a stale copy is told from a fresh one.
@@ -59,7 +69,7 @@ TEST (DisplayHandOff, ABlockThatFindsTheLockHeldLeavesItsFramesAndShapeToTheNext
     const auto shapeBefore = windowsShape (p);
     const auto deferredBefore = p.getDeferredDisplayHandOffs();
 
-    whileAnotherThreadHolds (p.windowDisplayLock, [&] { playBlocks (p, 3, played); });
+    whileAnotherThreadHolds (p.windowDisplayLock, [&] { playBlocks (3); });
 
     EXPECT_EQ (p.getDeferredDisplayHandOffs() - deferredBefore, 3);
     ASSERT_NE (kernelHistoryLeft (p), historyBefore);
@@ -68,47 +78,52 @@ TEST (DisplayHandOff, ABlockThatFindsTheLockHeldLeavesItsFramesAndShapeToTheNext
     EXPECT_EQ (windowsShape (p), shapeBefore);
 
     // The next block hands over its own frames and the three blocks' before them.
-    playBlocks (p, 1, played);
+    playBlocks (1);
     EXPECT_EQ (windowsHistory (p), kernelHistoryLeft (p));
     EXPECT_EQ (windowsShape (p), kernelWindowShape (p));
     EXPECT_EQ (p.getDeferredDisplayHandOffs() - deferredBefore, 3);
 }
 
-TEST (DisplayHandOff, FramesPlayedWhileTheWindowWasClosedReachItWhenItOpensAgain)
+TEST_F (DisplayHandOff, FramesPlayedWhileTheWindowWasClosedReachItWhenItOpensAgain)
 {
-    VexaAudioProcessor p;
-    prepare (p, 48000, 512);
-    setParameter (p, "dry_wet", 1.0f);
     p.setVisualiserActive (true);
-    int64_t played = 0;
-    playBlocks (p, 2, played);
+    playBlocks (2);
     const auto shapeBefore = windowsShape (p);
 
     // A hand-off left for later, then the window closes: nothing stays published, and blocks
     // with the window closed publish nothing.
-    whileAnotherThreadHolds (p.windowDisplayLock, [&] { playBlocks (p, 1, played); });
+    whileAnotherThreadHolds (p.windowDisplayLock, [&] { playBlocks (1); });
     p.setVisualiserActive (false);
     EXPECT_EQ (publishedHistory (p), nullptr);
     setParameter (p, "window_meta_shaper", 6.0f);
-    playBlocks (p, 5, played);
+    playBlocks (5);
     EXPECT_EQ (publishedHistory (p), nullptr);
     EXPECT_EQ (windowsShape (p), shapeBefore);
 
     // Reopened, the next block publishes, with every frame played meanwhile.
     p.setVisualiserActive (true);
-    playBlocks (p, 1, played);
+    playBlocks (1);
     EXPECT_NE (publishedHistory (p), nullptr);
     EXPECT_EQ (windowsHistory (p), kernelHistoryLeft (p));
     EXPECT_EQ (windowsShape (p), kernelWindowShape (p));
 }
 
-TEST (DisplayHandOff, WithTheWindowClosedABlockNeverTriesTheLock)
+TEST_F (DisplayHandOff, AWindowOpenedAfterALongTimeClosedCatchesUpOverAFewBlocks)
 {
-    VexaAudioProcessor p;
-    prepare (p, 48000, 512);
-    int64_t played = 0;
+    playBlocks (300);   // 153600 frames: most of the history
 
-    whileAnotherThreadHolds (p.windowDisplayLock, [&] { playBlocks (p, 3, played); });
+    p.setVisualiserActive (true);
+    const auto catchUpBlocks = (int) (played / StutterDisplayRing::catchUpFramesPerBlock);   // the last block brings its own
+    playBlocks (catchUpBlocks);
+    EXPECT_NE (windowsHistory (p), kernelHistoryLeft (p));
+    playBlocks (1);
+    EXPECT_EQ (windowsHistory (p), kernelHistoryLeft (p));
+}
+
+TEST_F (DisplayHandOff, WithTheWindowClosedABlockNeverTriesTheLock)
+{
+
+    whileAnotherThreadHolds (p.windowDisplayLock, [&] { playBlocks (3); });
 
     EXPECT_EQ (p.getDeferredDisplayHandOffs(), 0);
     EXPECT_EQ (publishedHistory (p), nullptr);
@@ -116,16 +131,13 @@ TEST (DisplayHandOff, WithTheWindowClosedABlockNeverTriesTheLock)
 
 // The copy follows the kernel's history frame for frame whatever the block sizes, also once the
 // ring has wrapped and across a prepare that starts a new kernel.
-TEST (DisplayHandOff, TheWindowsCopyFollowsTheKernelsHistoryAcrossBlockSizesWrapsAndPrepares)
+TEST_F (DisplayHandOff, TheWindowsCopyFollowsTheKernelsHistoryAcrossBlockSizesWrapsAndPrepares)
 {
-    VexaAudioProcessor p;
     prepare (p, 48000, 2048);
-    setParameter (p, "dry_wet", 1.0f);
     p.setVisualiserActive (true);
 
     const int sizes[] { 512, 1, 2048, 77, 1000, 333 };
     juce::MidiBuffer midi;
-    int64_t played = 0;
     for (int b = 0; played < 2 * VexaAudioProcessor::stutterHistoryFrames + 5000; ++b)
     {
         juce::AudioBuffer<float> buffer (2, sizes[(size_t) b % std::size (sizes)]);
@@ -142,6 +154,6 @@ TEST (DisplayHandOff, TheWindowsCopyFollowsTheKernelsHistoryAcrossBlockSizesWrap
 
     prepare (p, 44100, 512);
     played = 0;
-    playBlocks (p, 3, played);
+    playBlocks (3);
     EXPECT_EQ (windowsHistory (p), kernelHistoryLeft (p));
 }
