@@ -1,7 +1,8 @@
 // The display hand-off between a block and the window: the stutter history is published only
 // while the window is open, decided under windowDisplayLock. A block only ever tries the lock:
 // one that finds it held completes all the same and leaves its frames and the window shape to
-// the next block that gets the lock, so the window loses nothing.
+// the next block that gets the lock, so the window loses nothing. The lock is held by a second
+// std::thread (whileAnotherThreadHolds), so this program also runs under ThreadSanitizer.
 #include "tests/processor/BlockTestSupport.h"
 #include "editor/window/WaveformHistoryCopy.h"
 #include <iterator>
