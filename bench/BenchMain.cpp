@@ -42,17 +42,18 @@ public:
                 && (best == nullptr || counter (run, "ns_per_sample") < counter (*best, "ns_per_sample")))
                 best = &run;
 
-        // Lock waits: likewise the repetition with the shortest longest wait.
+        // The display hand-off: the repetition with the shortest longest block.
         const Run* calmest = nullptr;
         for (const auto& run : runs)
             if (! run.error_occurred && run.run_type == Run::RT_Iteration && counter (run, "max_wait_us") >= 0.0
-                && (calmest == nullptr || counter (run, "max_wait_us") < counter (*calmest, "max_wait_us")))
+                && (calmest == nullptr || counter (run, "block_max_us") < counter (*calmest, "block_max_us")))
                 calmest = &run;
 
         if (calmest != nullptr)
             waitRows.push_back ({ calmest->run_name.function_name, counter (*calmest, "max_wait_us"),
-                                  counter (*calmest, "p999_wait_us"), counter (*calmest, "p99_wait_us"),
-                                  counter (*calmest, "waits"), (double) calmest->iterations });
+                                  counter (*calmest, "deferred"), (double) calmest->iterations,
+                                  counter (*calmest, "copy_mean_us"), counter (*calmest, "copy_max_us"),
+                                  counter (*calmest, "block_p999_us"), counter (*calmest, "block_max_us") });
 
         if (best != nullptr && calmest == nullptr)
             rows.push_back ({ best->run_name.function_name + (best->run_name.args.empty() ? "" : "/" + best->run_name.args),
@@ -76,11 +77,13 @@ public:
 
         if (! waitRows.empty())
         {
-            out << "\n| lock wait of the audio thread | longest us | 99.9th percentile us | 99th percentile us | blocks that waited |\n"
-                   "|---|---:|---:|---:|---:|\n";
+            out << "\n| display hand-off | audio thread's longest wait us | blocks that left it to a later block"
+                   " | window's copy per tick, mean us | longest us | block 99.9th percentile us | longest us |\n"
+                   "|---|---:|---:|---:|---:|---:|---:|\n";
             for (const auto& row : waitRows)
-                out << "| " << row.name << " | " << number (row.longest, 1) << " | " << number (row.p999, 1) << " | "
-                    << number (row.p99, 1) << " | " << number (row.waited, 0) << " of " << number (row.blocks, 0) << " |\n";
+                out << "| " << row.name << " | " << number (row.longestWait, 1) << " | " << number (row.deferred, 0) << " of "
+                    << number (row.blocks, 0) << " | " << number (row.copyMean, 1) << " | " << number (row.copyMax, 1)
+                    << " | " << number (row.blockP999, 1) << " | " << number (row.blockMax, 1) << " |\n";
         }
         out.flush();
     }
@@ -110,7 +113,7 @@ private:
     struct WaitRow
     {
         std::string name;
-        double longest, p999, p99, waited, blocks;
+        double longestWait, deferred, blocks, copyMean, copyMax, blockP999, blockMax;
     };
 
     std::vector<Row> rows;

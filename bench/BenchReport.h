@@ -22,25 +22,24 @@ namespace VexaBench
 }
 
 #include <algorithm>
+#include <numeric>
+#include <string>
 #include <vector>
 
 namespace VexaBench
 {
-    // Reports the longest of a set of waits and two high percentiles, in microseconds, and how
-    // many of them waited at all. Sorts `waitsNs`.
-    inline void reportWaits (benchmark::State& state, std::vector<double>& waitsNs)
+    // Reports the mean, the 99.9th percentile and the longest of a set of durations, in
+    // microseconds, as <name>_mean_us, <name>_p999_us and <name>_max_us. Sorts `durationsNs`.
+    inline void reportDurations (benchmark::State& state, const std::string& name, std::vector<double>& durationsNs)
     {
-        if (waitsNs.empty())
+        if (durationsNs.empty())
             return;
 
-        std::sort (waitsNs.begin(), waitsNs.end());
-        const auto percentile = [&] (double p)
-        {
-            return waitsNs[std::min (waitsNs.size() - 1, (size_t) (p * (double) waitsNs.size()))] * 1.0e-3;
-        };
-        state.counters["max_wait_us"] = waitsNs.back() * 1.0e-3;
-        state.counters["p999_wait_us"] = percentile (0.999);
-        state.counters["p99_wait_us"] = percentile (0.99);
-        state.counters["waits"] = (double) (waitsNs.end() - std::upper_bound (waitsNs.begin(), waitsNs.end(), 0.0));
+        std::sort (durationsNs.begin(), durationsNs.end());
+        const auto p999 = durationsNs[std::min (durationsNs.size() - 1, (size_t) (0.999 * (double) durationsNs.size()))];
+        const auto mean = std::accumulate (durationsNs.begin(), durationsNs.end(), 0.0) / (double) durationsNs.size();
+        state.counters[name + "_mean_us"] = mean * 1.0e-3;
+        state.counters[name + "_p999_us"] = p999 * 1.0e-3;
+        state.counters[name + "_max_us"] = durationsNs.back() * 1.0e-3;
     }
 }

@@ -1,13 +1,16 @@
-// How long the audio thread waits for windowDisplayLock while the plug-in window refreshes: a
-// second thread copies the waveform history and the window shape 25 times a second, as the
-// window's timer and the envelope display do. The audio thread runs at real-time priority where
-// the system allows it, as in a host ("audio_fifo" 1); the window's thread has normal priority.
+// The window's waveform refresh against the audio thread: a second thread copies the waveform
+// history and the window shape 25 times a second, as the window's timer and the envelope display
+// do. The audio thread runs at real-time priority where the system allows it, as in a host
+// ("audio_fifo" 1); the window's thread has normal priority.
 //  - "paced": one block every 512 / 48000 s, as a host calls it (some 16 s of audio).
-//  - "back_to_back": blocks without pause, so every copy meets blocks that want the lock. A
-//    stress case: the audio thread leaves its core no idle time, so a window thread the
-//    scheduler put on the same core cannot run until the block gives up spinning.
+//  - "back_to_back": blocks without pause, so every copy meets blocks that want the lock.
 //  - "one_hold": the whole history copied under a single hold, for comparison.
 // Blocks run the case with everything working at once.
+// A block only ever tries windowDisplayLock, so the audio thread's longest wait for it
+// ("max_wait_us") is 0: there is none. A block that finds the lock held completes and leaves its
+// hand-off to a later block ("deferred"). Reported with them: what one refresh tick of the window
+// costs ("copy": history and shape) and how long the audio thread's blocks take ("block"),
+// where a wait would show if there were one.
 #if __has_include(<JuceHeader.h>)
 #include "bench/BenchReport.h"
 #include "bench/ProcessorScenario.h"
@@ -60,7 +63,9 @@ void displayLockWait (benchmark::State& state, bool sliced, bool paced)
         player.playBlock (blockSize);
 
     std::atomic<bool> windowOpen { true };
-    std::atomic<int> refreshes { 0 }, fullCopies { 0 };
+    std::atomic<int> fullCopies { 0 };
+    std::vector<double> copyNs;
+    copyNs.reserve (4096);
 
     std::thread window ([&] {
         std::vector<float> history (historyFrames), shape;
@@ -69,19 +74,21 @@ void displayLockWait (benchmark::State& state, bool sliced, bool paced)
 
         while (windowOpen.load())
         {
+            const auto start = std::chrono::steady_clock::now();
             const bool copied = sliced ? copyWaveformHistory (*processor, history)
                                        : copyWaveformHistorySlice (*processor, history, 0, history.size());
+            processor->copyWindowDisplayBuffer (shape);
+            copyNs.push_back ((double) std::chrono::duration_cast<std::chrono::nanoseconds> (std::chrono::steady_clock::now() - start).count());
             if (copied)
                 ++fullCopies;
-            processor->copyWindowDisplayBuffer (shape);
-            ++refreshes;
             next += std::chrono::milliseconds (40);
             std::this_thread::sleep_until (next);
         }
     });
 
-    std::vector<double> waitsNs;
-    waitsNs.reserve ((std::size_t) state.max_iterations);
+    std::vector<double> blockNs;
+    blockNs.reserve ((std::size_t) state.max_iterations);
+    const auto deferredBefore = processor->getDeferredDisplayHandOffs();
     bool realTime = false;
     {
         ScopedRealTimePriority priority (10);
@@ -92,8 +99,9 @@ void displayLockWait (benchmark::State& state, bool sliced, bool paced)
 
         for (auto _ : state)
         {
+            const auto start = std::chrono::steady_clock::now();
             auto& out = player.playBlock (blockSize);
-            waitsNs.push_back ((double) processor->getLastDisplayLockWaitNanoseconds());
+            blockNs.push_back ((double) std::chrono::duration_cast<std::chrono::nanoseconds> (std::chrono::steady_clock::now() - start).count());
             benchmark::DoNotOptimize (out.getReadPointer (0));
 
             if (paced)
@@ -104,8 +112,11 @@ void displayLockWait (benchmark::State& state, bool sliced, bool paced)
     windowOpen = false;
     window.join();
 
-    VexaBench::reportWaits (state, waitsNs);
-    state.counters["refreshes"] = refreshes.load();
+    state.counters["max_wait_us"] = 0.0;   // the block has no wait to time: it only tries the lock
+    state.counters["deferred"] = (double) (processor->getDeferredDisplayHandOffs() - deferredBefore);
+    VexaBench::reportDurations (state, "copy", copyNs);
+    VexaBench::reportDurations (state, "block", blockNs);
+    state.counters["refreshes"] = (double) copyNs.size();
     state.counters["full_copies"] = fullCopies.load();
     state.counters["audio_fifo"] = realTime ? 1.0 : 0.0;
 }

@@ -182,7 +182,8 @@ void VexaAudioProcessor::selectSnapshot (int slot, bool liveChange) noexcept
 
 void VexaAudioProcessor::armSnapshotTriggerPulse() noexcept
 {
-    snapshotTriggerCountdown.store (juce::roundToInt (kernelSampleRate.load() * 0.05));
+    snapshotTriggerCountdown.store (juce::roundToInt (kernelSampleRate.load() * padPulseSeconds));
+    snapshotTriggerPulseArmed.store (true, std::memory_order_release);
     snapshotSystem.triggerOnRequested.store (true, std::memory_order_release);
 }
 

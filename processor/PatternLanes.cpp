@@ -68,7 +68,8 @@ static bool inRange (int step) { return (unsigned) step < (unsigned) numStepSlot
 static SharedStepSlot swapIn (StepSlotArray& slots, const juce::SpinLock& lock, int step, SharedStepSlot slot)
 {
     const juce::SpinLock::ScopedLockType hold (lock);
-    slots[(size_t) step].swap (slot);
+    slots.slots[(size_t) step].swap (slot);
+    slots.version.fetch_add (1, std::memory_order_release);
     return slot;
 }
 
@@ -77,7 +78,7 @@ SharedStepSlot share (const StepSlotArray& slots, const juce::SpinLock& lock, in
     if (! inRange (step))
         return {};
     const juce::SpinLock::ScopedLockType hold (lock);
-    return slots[(size_t) step];
+    return slots.slots[(size_t) step];
 }
 
 StepSlot copy (const StepSlotArray& slots, const juce::SpinLock& lock, int step)
@@ -97,8 +98,7 @@ bool isEmpty (const StepSlotArray& slots, const juce::SpinLock& lock, int step)
     if (! inRange (step))
         return true;
     const juce::SpinLock::ScopedLockType hold (lock);
-    const auto* slot = slots[(size_t) step].get();
-    return slot == nullptr || slot->presetName == PresetNames::emptyStepName;
+    return isEmptyStepSlot (slots.slots[(size_t) step].get());
 }
 
 void setPresetName (StepSlotArray& slots, const juce::SpinLock& lock, int step, const juce::String& name)
@@ -119,24 +119,5 @@ void assign (StepSlotArray& slots, const juce::SpinLock& lock, int step,
     slot->presetName = name;
     slot->laneValues = std::move (laneValues);
     swapIn (slots, lock, step, std::move (slot));
-}
-
-void applyToLanes (const StepSlotArray& slots, const juce::SpinLock& lock, int step, const PatternLaneMap& lanes)
-{
-    if (! inRange (step))
-        return;
-    const juce::SpinLock::ScopedLockType hold (lock);
-    const auto* slot = slots[(size_t) step].get();
-    if (slot == nullptr)
-        return;
-    for (const auto& [laneId, laneValues] : slot->laneValues)
-    {
-        auto* lane = findPatternLane (lanes, laneId);
-        if (lane == nullptr)
-            continue;
-        for (int s = 0; s < PatternLane::numSteps; ++s)
-            lane->values[(size_t) s].store (laneValues[(size_t) s], std::memory_order_relaxed);
-        lane->dirty.store (true, std::memory_order_release);
-    }
 }
 } // namespace StepSlots

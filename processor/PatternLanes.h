@@ -129,16 +129,30 @@ static constexpr int numStepSlots = 16;
 // A slot's contents are never changed in place: a change builds a new slot and swaps the
 // pointer. Null is an empty slot.
 using SharedStepSlot = std::shared_ptr<const StepSlot>;
-using StepSlotArray = std::array<SharedStepSlot, numStepSlots>;
 
-// The spin lock guards the 16 pointers only. Off the audio thread it is held just to take or
-// swap a pointer: slots are built, copied and released outside it, so the audio thread never
-// waits for the heap. The audio thread reads a slot in place under the lock and never owns a
-// reference, so it never releases one.
-// Out-of-range steps are ignored (reads give "Empty" / false / null).
+// True for a slot that plays nothing: none assigned, or named "Empty".
+inline bool isEmptyStepSlot (const StepSlot* slot) noexcept
+{
+    return slot == nullptr || slot->presetName == PresetNames::emptyStepName;
+}
+
+struct StepSlotArray
+{
+    std::array<SharedStepSlot, numStepSlots> slots;
+
+    // Bumped under the lock by every change, so the audio thread can tell that its own copy
+    // (StepSlotCache) is out of date without taking the lock.
+    std::atomic<uint32_t> version { 0 };
+};
+
+// The spin lock guards the 16 pointers only. It is held just to take or swap a pointer:
+// slots are built, copied and released outside it. The audio thread never waits for it: it
+// keeps its own copy of the slots (StepSlotCache) and refreshes that copy only when one try of
+// the lock succeeds, so none of these functions belongs on the audio thread.
+// Out-of-range steps are ignored (reads give "Empty" / true / null).
 namespace StepSlots
 {
-    // A reference that keeps the slot's contents alive (null when empty). Not on the audio thread.
+    // A reference that keeps the slot's contents alive (null when empty).
     SharedStepSlot share (const StepSlotArray& slots, const juce::SpinLock& lock, int step);
 
     // A copy of the slot (message thread, tests).
@@ -147,7 +161,7 @@ namespace StepSlots
     // A copy of the name (message thread, state saving).
     juce::String getPresetName (const StepSlotArray& slots, const juce::SpinLock& lock, int step);
 
-    // Audio-thread safe: compares in place, allocates nothing.
+    // Compares in place, allocates nothing.
     bool isEmpty (const StepSlotArray& slots, const juce::SpinLock& lock, int step);
 
     // Renames the slot; its lane values stay (the pattern panel's CLEAR uses "Empty").
@@ -156,8 +170,4 @@ namespace StepSlots
     // Replaces name and lane values.
     void assign (StepSlotArray& slots, const juce::SpinLock& lock, int step,
                  const juce::String& name, StepSlotLaneValues laneValues);
-
-    // Audio thread: row 0 of every lane the slot names := its 16 values, then that lane is
-    // marked dirty. Lanes the slot does not name keep their values. Allocates nothing.
-    void applyToLanes (const StepSlotArray& slots, const juce::SpinLock& lock, int step, const PatternLaneMap& lanes);
 }

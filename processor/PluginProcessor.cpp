@@ -102,6 +102,10 @@ void VexaAudioProcessor::destroyKernels() noexcept
 void VexaAudioProcessor::prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock)
 {
     destroyKernels();
+    {
+        const juce::ScopedLock lock (windowDisplayLock);
+        stutterDisplay.restart();   // as the new kernel's history: silent, from its first frame
+    }
 
     if (! (sampleRate > 0.0) || maximumExpectedSamplesPerBlock <= 0)
         return;

@@ -7,6 +7,8 @@
 #include "processor/PatternLanes.h"
 #include "processor/PresetManager.h"
 #include "processor/SnapshotSystem.h"
+#include "processor/StepSlotCache.h"
+#include "processor/StutterDisplayRing.h"
 
 struct EffectKernelState;
 struct ReverbKernelState;
@@ -108,16 +110,22 @@ public:
 
     PatternLaneMap patternLanes;
     StepSlotArray stepSlots;
-    juce::SpinLock stepSlotLock;
+    juce::SpinLock stepSlotLock;   // the window may wait for it; the audio thread only tries it
 
-    // Samples left of a pad-fired trigger pulse.
+    // Samples left of a pad-fired trigger pulse. Arming sets it from the rate known then; the
+    // block that starts the pulse sets it again from its own rate.
     std::atomic<int> snapshotTriggerCountdown { 0 };
 
     // Any thread: opens the stutter trigger for a pad's 50 ms pulse. Pressing the stutter pad
     // that is already active leaves "active_snapshot" unchanged, so no listener would fire it.
+    // The pulse lasts 50 ms at the rate in use when it plays, also when armed before any prepare.
     void armSnapshotTriggerPulse() noexcept;
 
 private:
+    static constexpr double padPulseSeconds = 0.05;
+    std::atomic<bool> snapshotTriggerPulseArmed { false };   // the next block starts a pad pulse
+    StepSlotCache stepSlotCache { patternLanes };   // audio thread only
+
     std::atomic<EffectKernelState*> effectKernel { nullptr };
     ReverbKernelState* reverbKernel = nullptr;
     std::atomic<double> kernelSampleRate { 0.0 };
@@ -147,6 +155,7 @@ public:
     std::atomic<double> stepLengthSamples { 0.0 };
     std::atomic<double> lastHostTempo { 0.0 };
     bool stepSlotApplied = false;
+    bool stepSlotAppliedFromOldCopy = false;   // the slots had changed and the copy was not refreshed yet
     bool triggerPulseActive = false;
     int triggerPulseSamples = 0;
     bool stopPending = false;
@@ -176,17 +185,20 @@ public:
     //==============================================================================
     // Display hand-off (ProcessBlock.cpp). The editor reads stutterBuffer, stutterBufferSize and
     // stutterBufferPosition only while holding windowDisplayLock, and copies what it needs.
+    // The published history is the processor's own copy of the kernel's, which blocks write
+    // only under the lock; a block only ever tries the lock, and one that finds it held leaves
+    // its frames and the window shape to later blocks.
     // The copy reserves room first, so nothing is allocated while the lock is held.
     void copyWindowDisplayBuffer (std::vector<float>& destination);
     // The editor calls this with true when it opens and false when it closes; closing withdraws
-    // the published stutter history, because blocks write it unlocked while no editor is open.
+    // the published stutter history.
     void setVisualiserActive (bool shouldBeActive);
     void withdrawStutterHistory();
-    // True while a block waits for windowDisplayLock: a reader copying in several holds lets the
-    // audio thread in before taking the lock again.
-    bool isAudioThreadWaitingForDisplayLock() const noexcept   { return audioWaitingForDisplayLock.load (std::memory_order_acquire); }
-    // Audio thread only: how long the last block waited for windowDisplayLock (0 when it was free).
-    int64_t getLastDisplayLockWaitNanoseconds() const noexcept  { return lastDisplayLockWaitNanoseconds; }
+    // Blocks that found windowDisplayLock held and left their hand-off to a later block.
+    int64_t getDeferredDisplayHandOffs() const noexcept   { return deferredDisplayHandOffs.load (std::memory_order_relaxed); }
+
+    // Frames of the effect kernel's "stutter_buffer", and of the copy the window reads.
+    static constexpr int stutterHistoryFrames = 192000;
 
     // The parameter state as valueTreeState.copyState() gives it, but with the momentary
     // "in_trig" released (0) whatever holds it now. Use it for saving.
@@ -196,17 +208,20 @@ private:
     void prepareWorkBuffers (int maximumBlockSize);   // prepareToPlay only
     void scanMidiForPads (const juce::MidiBuffer& midi) noexcept;
     void writeTriggerSilently (EffectKernelState* effect, float value) noexcept;
-    void publishDisplayData (EffectKernelState* effect) noexcept;
-    void enterDisplayLockForBlock() noexcept;
+    void startArmedPadPulse() noexcept;
+    void handOffDisplayData (EffectKernelState* effect, int numSamples) noexcept;
+    void publishDisplayData (EffectKernelState* effect, const double* history, int historyFrames, int newFrames) noexcept;
     void writeSequencerTrigger (EffectKernelState* effect, double value) noexcept;
     void stopSequencer (EffectKernelState* effect) noexcept;
+    SequencerRequest takeSequencerRequest() noexcept;
+    void sendStepSlot (EffectKernelState* effect, int step) noexcept;
 
     // io (2 channels), mid (3) and silence (1), each workBlockSize samples.
     std::vector<double> workBuffer;
     int workBlockSize = 0;
     double sequencerSampleRate = 0.0;   // the rate the current step was counted at
-    std::atomic<bool> audioWaitingForDisplayLock { false };
-    int64_t lastDisplayLockWaitNanoseconds = 0;
+    StutterDisplayRing stutterDisplay;
+    std::atomic<int64_t> deferredDisplayHandOffs { 0 };
 
     juce::RangedAudioParameter* const inTrigParameter = valueTreeState.getParameter ("in_trig");
     std::atomic<float>* const inTrigStateValue = valueTreeState.getRawParameterValue ("in_trig");

@@ -2,13 +2,12 @@
 #include "dsp/effect/EffectKernel.h"
 #include "dsp/effect/EffectKernelParams.h"
 #include "dsp/reverb/ReverbKernel.h"
-#include "dsp/runtime/SpinPause.h"
-#include <chrono>
 #include <cmath>
 
 // One host block: MIDI pads, trigger requests, host tempo, the sequencer and lanes, both
-// kernels and the display hand-off. Nothing here allocates, does I/O or takes a lock other
-// than windowDisplayLock (while the editor is open) and the step-slot spin lock.
+// kernels and the display hand-off. Nothing here allocates, does I/O or waits for a lock: the
+// step slots' lock and windowDisplayLock are each tried once, and what needed them is left to
+// a later block when the try fails.
 
 namespace
 {
@@ -94,7 +93,6 @@ void VexaAudioProcessor::scanMidiForPads (const juce::MidiBuffer& midi) noexcept
 
 void VexaAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
 {
-    lastDisplayLockWaitNanoseconds = 0;
     scanMidiForPads (midi);
 
     const int numSamples = buffer.getNumSamples();
@@ -109,6 +107,7 @@ void VexaAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::M
     if (snapshotSystem.triggerOffRequested.exchange (false, std::memory_order_acquire))
         writeTriggerSilently (effect, 0.0f);
 
+    startArmedPadPulse();
     if (snapshotTriggerCountdown.load() > 0)
     {
         auto left = snapshotTriggerCountdown.fetch_sub (numSamples) - numSamples;
@@ -173,30 +172,10 @@ void VexaAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::M
         tickSequencer (n, sequencerBpm);
         pushDirtyLanesToKernel();
 
-        {
-            struct DisplayLockHold
-            {
-                const juce::CriticalSection* lock = nullptr;
-                ~DisplayLockHold()      { if (lock != nullptr) lock->exit(); }
-            } displayLock;
-
-            if (visualiserActive.load (std::memory_order_acquire))
-            {
-                enterDisplayLockForBlock();
-                displayLock.lock = &windowDisplayLock;
-            }
-
-            double* effectIns[] { work[ioLeft], work[ioRight], work[silence], work[silence] };
-            double* effectOuts[] { work[midLeft], work[midRight], work[midSend] };
-            // A failing kernel writes silence itself, so the block carries silence on.
-            EffectKernel::perform (effect, effectIns, 4, effectOuts, 3, n);
-
-            // Checked again under the lock: a window closed after the check above (while this
-            // block waited for the lock) has withdrawn the history, and publishing it now would
-            // leave a pointer that later blocks write without the lock.
-            if (displayLock.lock != nullptr && visualiserActive.load (std::memory_order_acquire))
-                publishDisplayData (effect);
-        }
+        double* effectIns[] { work[ioLeft], work[ioRight], work[silence], work[silence] };
+        double* effectOuts[] { work[midLeft], work[midRight], work[midSend] };
+        // A failing kernel writes silence itself, so the block carries silence on.
+        EffectKernel::perform (effect, effectIns, 4, effectOuts, 3, n);
 
         double* reverbIns[] { work[midLeft], work[midRight], work[midSend] };
         double* reverbOuts[] { work[ioLeft], work[ioRight] };
@@ -212,54 +191,58 @@ void VexaAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::M
                 std::fill (output, output + n, 0.0f);
         }
     }
+
+    handOffDisplayData (effect, numSamples);
 }
 
-// Free: one try. Held by a reader: says so, so a reader copying in several holds lets this
-// thread in before its next hold, and counts the wait. Readers hold the lock for a few
-// microseconds, so the wait spins first: a sleeping thread can take far longer to wake up than
-// the hold lasted. Only a reader held up much longer (descheduled) puts this thread to sleep.
-void VexaAudioProcessor::enterDisplayLockForBlock() noexcept
+// The length is worked out here, from the rate this block plays at: a pad pressed before the
+// first prepare knows no rate.
+void VexaAudioProcessor::startArmedPadPulse() noexcept
 {
-    if (windowDisplayLock.tryEnter())
+    if (snapshotTriggerPulseArmed.exchange (false, std::memory_order_acquire))
+        snapshotTriggerCountdown.store (juce::roundToInt (kernelSampleRate.load() * padPulseSeconds));
+}
+
+// The frames this block's effect kernel wrote into its stutter history are owed to the
+// window's copy; with the window open, one try of windowDisplayLock hands them over together
+// with the window shape. A block that finds the lock held leaves both to later blocks.
+void VexaAudioProcessor::handOffDisplayData (EffectKernelState* effect, int numSamples) noexcept
+{
+    double* history = nullptr;
+    int32_t historyFrames = 0;
+    EffectKernel::getDataBuffer (effect, "stutter_buffer", history, historyFrames);
+    stutterDisplay.noteFramesWritten (numSamples, (int) historyFrames);
+
+    if (! visualiserActive.load (std::memory_order_acquire))
         return;
 
-    using Clock = std::chrono::steady_clock;
-    constexpr auto longestSpin = std::chrono::microseconds (20);
-    const auto start = Clock::now();
-    audioWaitingForDisplayLock.store (true, std::memory_order_release);
-
-    for (int attempt = 1;; ++attempt)
+    if (! windowDisplayLock.tryEnter())
     {
-        if (windowDisplayLock.tryEnter())
-            break;
-        if (attempt % 64 == 0 && Clock::now() - start > longestSpin)
-        {
-            windowDisplayLock.enter();
-            break;
-        }
-        pauseWhileSpinning();
+        deferredDisplayHandOffs.store (deferredDisplayHandOffs.load (std::memory_order_relaxed) + 1, std::memory_order_relaxed);
+        return;
     }
 
-    audioWaitingForDisplayLock.store (false, std::memory_order_release);
-    lastDisplayLockWaitNanoseconds += std::chrono::duration_cast<std::chrono::nanoseconds> (Clock::now() - start).count();
+    // Checked again under the lock: a window closed since the check above has withdrawn the
+    // history, and nothing is published while no window is open.
+    if (visualiserActive.load (std::memory_order_acquire))
+        publishDisplayData (effect, history, (int) historyFrames, numSamples);
+
+    windowDisplayLock.exit();
 }
 
 // Called with windowDisplayLock held.
-void VexaAudioProcessor::publishDisplayData (EffectKernelState* effect) noexcept
+void VexaAudioProcessor::publishDisplayData (EffectKernelState* effect, const double* history, int historyFrames,
+                                             int newFrames) noexcept
 {
-    stutterBufferPosition = 0;
+    if (stutterDisplay.copyOwedFrames (history, historyFrames, newFrames))
+    {
+        stutterBuffer = stutterDisplay.data();
+        stutterBufferSize = stutterDisplay.getNumFrames();
+        stutterBufferPosition = 0;
+    }
 
     double* samples = nullptr;
     int32_t frames = 0;
-    EffectKernel::getDataBuffer (effect, "stutter_buffer", samples, frames);
-    if (samples != nullptr)
-    {
-        stutterBuffer = samples;
-        stutterBufferSize = (int) frames;
-    }
-
-    samples = nullptr;
-    frames = 0;
     EffectKernel::getDataBuffer (effect, "window_display_buffer", samples, frames);
     if (samples != nullptr && frames > 0)
     {
@@ -283,6 +266,8 @@ void VexaAudioProcessor::copyWindowDisplayBuffer (std::vector<float>& destinatio
 void VexaAudioProcessor::setVisualiserActive (bool shouldBeActive)
 {
     const juce::ScopedLock lock (windowDisplayLock);
+    if (shouldBeActive)
+        stutterDisplay.allocate (stutterHistoryFrames);   // once, the first time a window opens
     visualiserActive.store (shouldBeActive, std::memory_order_release);
     if (! shouldBeActive)
         withdrawStutterHistory();

@@ -48,7 +48,19 @@ void VexaAudioProcessor::pushDirtyLanesToKernel()
 
 void VexaAudioProcessor::applyStepSlot (int step)
 {
-    StepSlots::applyToLanes (stepSlots, stepSlotLock, step, patternLanes);
+    stepSlotCache.applyToLanes (step);
+}
+
+// The slot's lanes and the step's repeat count, sent 20 ms before the step ends. A slot applied
+// from a copy older than the slots is applied again once a block has refreshed the copy.
+void VexaAudioProcessor::sendStepSlot (EffectKernelState* effect, int step) noexcept
+{
+    applyStepSlot (step);
+    stepSlotAppliedFromOldCopy = stepSlotCache.isBehind (stepSlots);
+
+    const auto reps = laneCell (repsLane, step);
+    EffectKernel::setParameter (effect, EffectKernelParam::stutter_repeats, (double) (juce::roundToInt (reps) + 2), nullptr);
+    stepSlotApplied = true;
 }
 
 //==============================================================================
@@ -81,6 +93,21 @@ bool VexaAudioProcessor::isSequencerActive() const noexcept
         case SequencerRequest::none:    break;
     }
     return sequencerRunning.load();
+}
+
+// The running flag takes the request's outcome before the request is cleared, so a reader of
+// both (isSequencerActive) never finds neither a start request nor a running sequencer. A
+// newer request arriving meanwhile fails the exchange and is taken instead.
+VexaAudioProcessor::SequencerRequest VexaAudioProcessor::takeSequencerRequest() noexcept
+{
+    auto request = sequencerRequest.load (std::memory_order_acquire);
+    while (request != SequencerRequest::none)
+    {
+        sequencerRunning.store (request == SequencerRequest::start, std::memory_order_release);
+        if (sequencerRequest.compare_exchange_weak (request, SequencerRequest::none, std::memory_order_acq_rel))
+            break;
+    }
+    return request;
 }
 
 void VexaAudioProcessor::writeSequencerTrigger (EffectKernelState* effect, double value) noexcept
@@ -121,10 +148,11 @@ void VexaAudioProcessor::tickSequencer (int numSamples, double bpm)
     if (sampleRate > 0.0)
         sequencerSampleRate = sampleRate;
 
-    switch (sequencerRequest.exchange (SequencerRequest::none))
+    const bool slotsRefreshed = stepSlotCache.refresh (stepSlots, stepSlotLock);
+
+    switch (takeSequencerRequest())
     {
         case SequencerRequest::start:
-            sequencerRunning.store (true);
             stopPending = false;
             currentStep.store (0);
             samplesIntoStep.store (0.0);
@@ -151,6 +179,9 @@ void VexaAudioProcessor::tickSequencer (int numSamples, double bpm)
     if (! sequencerRunning.load() || effect == nullptr)
         return;
 
+    if (slotsRefreshed && stepSlotApplied && stepSlotAppliedFromOldCopy)
+        sendStepSlot (effect, currentStep.load());
+
     if (triggerPulseActive)
     {
         triggerPulseSamples += numSamples;
@@ -167,23 +198,19 @@ void VexaAudioProcessor::tickSequencer (int numSamples, double bpm)
     const auto step = currentStep.load();
 
     if (! stepSlotApplied && counted >= juce::jmax (length - sampleRate * stepSlotLeadSeconds, 0.0))
-    {
-        applyStepSlot (step);
-        const auto reps = laneCell (repsLane, step);
-        EffectKernel::setParameter (effect, EffectKernelParam::stutter_repeats, (double) (juce::roundToInt (reps) + 2), nullptr);
-        stepSlotApplied = true;
-    }
+        sendStepSlot (effect, step);
 
     if (counted >= length)
     {
         writeSequencerTrigger (effect, 1.0);
         triggerPulseActive = true;
         triggerPulseSamples = 0;
+        stepSlotAppliedFromOldCopy = false;   // the step it belonged to is over
 
         const auto next = (step + 1) % numStepSlots;
         currentStep.store (next);
 
-        if (StepSlots::isEmpty (stepSlots, stepSlotLock, next))
+        if (stepSlotCache.isEmpty (next))
         {
             stopPending = true;
             samplesIntoStep.store (0.0);

@@ -1,9 +1,7 @@
 #include "editor/window/WaveformHistoryCopy.h"
 #include "processor/PluginProcessor.h"
 #include <algorithm>
-#include <chrono>
 #include <cstdint>
-#include <thread>
 
 namespace
 {
@@ -36,14 +34,6 @@ void copyEntries (const double* samples, int64_t frames, int64_t position,
     }
 }
 
-// A block asked for the lock during the last slice: let it have it first, or this thread would
-// take it straight back while the audio thread is still getting to it. Bounded (2 ms over a
-// whole copy), so a caller that already holds the lock delays the block instead of deadlocking.
-void letWaitingBlockIn (const VexaAudioProcessor& processor, std::chrono::steady_clock::time_point giveUp) noexcept
-{
-    while (processor.isAudioThreadWaitingForDisplayLock() && std::chrono::steady_clock::now() < giveUp)
-        std::this_thread::yield();
-}
 } // namespace
 
 bool copyWaveformHistorySlice (const VexaAudioProcessor& processor, std::vector<float>& history,
@@ -69,14 +59,8 @@ bool copyWaveformHistory (const VexaAudioProcessor& processor, std::vector<float
     if (history.empty())
         return false;
 
-    const auto stopLettingBlocksIn = std::chrono::steady_clock::now() + std::chrono::milliseconds (2);
-
     for (std::size_t begin = 0; begin < history.size(); begin += waveformHistorySliceFrames)
-    {
-        letWaitingBlockIn (processor, stopLettingBlocksIn);
-
         if (! copyWaveformHistorySlice (processor, history, begin, begin + waveformHistorySliceFrames))
             return false;
-    }
     return true;
 }

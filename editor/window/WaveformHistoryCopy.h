@@ -5,7 +5,8 @@
 class VexaAudioProcessor;
 
 // Frames of stutter history copied under one hold of windowDisplayLock: a few microseconds, so
-// a block that wants the lock meanwhile never waits long.
+// a block that tries the lock meanwhile rarely finds it held (and then hands its frames over
+// with a later block; it never waits).
 inline constexpr std::size_t waveformHistorySliceFrames = 2048;
 
 // Fills `history` with the left channel of the processor's published stutter history: the

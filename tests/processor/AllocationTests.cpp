@@ -183,8 +183,8 @@ TEST (AllocationCounting, TheWindowsHistoryCopyAllocatesNothing)
     EXPECT_EQ (released, 0);
 }
 
-// The audio thread waits on stepSlotLock: whoever holds it only copies or swaps, and a
-// replaced name or lane map is released after the lock is let go.
+// The window waits on stepSlotLock, and every hold makes a block's try fail: whoever holds it
+// only copies or swaps, and a replaced name or lane map is released after the lock is let go.
 TEST (AllocationCounting, SavingAndRestoringTheStateReleaseNothingWhileHoldingTheStepSlotLock)
 {
 #if ! VEXA_COUNT_ALLOCATIONS
@@ -219,8 +219,9 @@ TEST (AllocationCounting, SavingAndRestoringTheStateReleaseNothingWhileHoldingTh
     EXPECT_EQ (releasesUnderWatchedLock.load(), 0);
 }
 
-// The audio thread takes stepSlotLock every block. Saving the state while it does must only
-// take references under the lock: no allocation and no release while the saver holds it.
+// The audio thread tries stepSlotLock whenever the slots changed, and other readers take it too.
+// Saving the state meanwhile must only take references under the lock: no allocation and no
+// release while the saver holds it.
 TEST (AllocationCounting, SavingTheStateWhileAnotherThreadTakesTheStepSlotLockUsesNoHeapInsideIt)
 {
 #if ! VEXA_COUNT_ALLOCATIONS
@@ -285,4 +286,88 @@ TEST (AllocationCounting, SavingTheStateWhileAnotherThreadTakesTheStepSlotLockUs
     EXPECT_GT (state.getSize(), 0u);
     EXPECT_EQ (allocationsUnderWatchedLock.load(), 0);
     EXPECT_EQ (releasesUnderWatchedLock.load(), 0);
+}
+
+// The paths a block takes when another thread holds a lock or has just changed the slots: a
+// failed try, a refreshed copy of the slots, a step applied again, a hand-off left to a later
+// block and the catching up after it. None of them allocates or releases.
+TEST (AllocationCounting, BlocksMeetingHeldLocksAndChangedSlotsAllocateAndReleaseNothing)
+{
+#if ! VEXA_COUNT_ALLOCATIONS
+    GTEST_SKIP() << "sanitizer build";
+#endif
+    VexaAudioProcessor p;
+    FakePlayHead head;
+    head.bpm = 960.0;   // a step every 24 blocks
+    p.setPlayHead (&head);
+    prepare (p, 48000, 512);
+    p.setVisualiserActive (true);
+
+    StepSlotLaneValues values;
+    for (const auto* lane : { "pitch", "cutoff", "size", "pan", "q" })
+        values[lane].fill (2.0f);
+    for (int s = 0; s < 16; ++s)
+        assignStep (p, s, "Step " + juce::String (s), values);
+    p.setSequencerRunning (true);
+
+    juce::AudioBuffer<float> buffer (2, 512);
+    juce::MidiBuffer midi;
+
+    // The other thread does what `phase` says and reports it in `doing` once it does.
+    enum Phase { idle, changeSlots, holdStepSlotLock, holdDisplayLock, finish };
+    std::atomic<int> phase { idle }, doing { idle };
+    std::thread window ([&] {
+        for (int round = 0; phase.load() != finish; ++round)
+        {
+            const auto now = phase.load();
+            if (now == holdStepSlotLock)
+            {
+                const juce::SpinLock::ScopedLockType hold (p.stepSlotLock);
+                doing = now;
+                while (phase.load() == now)
+                    std::this_thread::yield();
+            }
+            else if (now == holdDisplayLock)
+            {
+                const juce::ScopedLock hold (p.windowDisplayLock);
+                doing = now;
+                while (phase.load() == now)
+                    std::this_thread::yield();
+            }
+            else
+            {
+                if (now == changeSlots)
+                    assignStep (p, round % 16, "Step", values);
+                doing = now;
+                std::this_thread::yield();
+            }
+        }
+    });
+
+    const auto stepsBefore = p.currentStep.load();
+    long allocated = 0, released = 0;
+    {
+        ScopedCount count;
+        for (const auto next : { changeSlots, holdStepSlotLock, idle, holdDisplayLock, idle, changeSlots, idle })
+        {
+            phase = next;
+            while (doing.load() != next)
+                std::this_thread::yield();
+            for (int b = 0; b < 40; ++b)
+            {
+                buffer.clear();
+                p.processBlock (buffer, midi);
+            }
+        }
+        allocated = allocations.load();
+        released = releases.load();
+    }
+    phase = finish;
+    window.join();
+
+    EXPECT_EQ (allocated, 0);
+    EXPECT_EQ (released, 0);
+    EXPECT_GE (p.getDeferredDisplayHandOffs(), 40);
+    EXPECT_NE (p.currentStep.load(), stepsBefore);
+    p.setPlayHead (nullptr);
 }

@@ -6,7 +6,10 @@
 #include "dsp/effect/EffectKernelParams.h"
 #include "dsp/effect/EffectKernelState.h"
 #include "dsp/runtime/KernelNoise.h"
+#include <atomic>
+#include <functional>
 #include <optional>
+#include <thread>
 #include <vector>
 
 namespace blocktest
@@ -92,5 +95,48 @@ inline juce::MidiBuffer midiOf (std::initializer_list<juce::MidiMessage> message
 inline void assignStep (VexaAudioProcessor& p, int step, const juce::String& name = "Groove", StepSlotLaneValues values = {})
 {
     StepSlots::assign (p.stepSlots, p.stepSlotLock, step, name, std::move (values));
+}
+
+// Runs `whileHeld` on this thread while a second thread holds `lock` (a juce::SpinLock or
+// juce::CriticalSection), and lets it go only afterwards. Whatever `whileHeld` does must not
+// wait for the lock: if it did, this would never return.
+template <typename Lock>
+void whileAnotherThreadHolds (Lock& lock, const std::function<void()>& whileHeld)
+{
+    std::atomic<bool> held { false }, release { false };
+    std::thread holder ([&] {
+        const typename Lock::ScopedLockType hold (lock);
+        held = true;
+        while (! release.load())
+            std::this_thread::yield();
+    });
+    while (! held.load())
+        std::this_thread::yield();
+
+    whileHeld();
+
+    release = true;
+    holder.join();
+}
+
+// The effect kernel's own stutter history, left channel, in stored order.
+inline std::vector<float> kernelHistoryLeft (VexaAudioProcessor& p)
+{
+    double* samples = nullptr;
+    int32_t frames = 0;
+    EffectKernel::getDataBuffer (p.getEffectKernel(), "stutter_buffer", samples, frames);
+    std::vector<float> left;
+    for (int32_t f = 0; samples != nullptr && f < frames; ++f)
+        left.push_back ((float) samples[2 * f]);
+    return left;
+}
+
+// The effect kernel's current window shape.
+inline std::vector<float> kernelWindowShape (VexaAudioProcessor& p)
+{
+    double* samples = nullptr;
+    int32_t frames = 0;
+    EffectKernel::getDataBuffer (p.getEffectKernel(), "window_display_buffer", samples, frames);
+    return samples != nullptr ? std::vector<float> (samples, samples + frames) : std::vector<float>();
 }
 } // namespace blocktest

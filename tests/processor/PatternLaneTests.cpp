@@ -1,6 +1,7 @@
 // Pattern lanes and step slots on their own, pushed into stand-in kernel buffers.
 #include <gtest/gtest.h>
 #include "processor/PatternLanes.h"
+#include "processor/StepSlotCache.h"
 #include "dsp/effect/EffectKernel.h"
 #include "tests/processor/StateTestFixtures.h"
 
@@ -209,11 +210,12 @@ TEST (StepSlots, AssignReplacesNameAndLanesAndRenameKeepsLanes)
     lock.exit();
 }
 
-TEST (StepSlots, ApplyWritesRowZeroOfNamedLanesOnlyAndMarksThemDirty)
+TEST (StepSlotCache, ApplyWritesRowZeroOfNamedLanesOnlyAndMarksThemDirty)
 {
     StepSlotArray slots;
     juce::SpinLock lock;
     auto lanes = makePatternLanes();
+    StepSlotCache cache (lanes);
     clearDirtyFlags (lanes);
     setPatternLaneValue (lanes, "pan", 0, 0, 0.5f);
     setPatternLaneValue (lanes, "pitch", 1, 0, 4.0f);
@@ -225,8 +227,9 @@ TEST (StepSlots, ApplyWritesRowZeroOfNamedLanesOnlyAndMarksThemDirty)
     values["reps"].fill (14.0f);
     values["no_such_lane"].fill (1.0f);
     StepSlots::assign (slots, lock, 7, "Groove", values);
+    ASSERT_TRUE (cache.refresh (slots, lock));
 
-    StepSlots::applyToLanes (slots, lock, 7, lanes);
+    cache.applyToLanes (7);
     for (int s = 0; s < 16; ++s)
     {
         EXPECT_EQ (getPatternLaneValue (lanes, "pitch", 0, s), (float) s);
@@ -239,9 +242,55 @@ TEST (StepSlots, ApplyWritesRowZeroOfNamedLanesOnlyAndMarksThemDirty)
     EXPECT_EQ (StepSlots::copy (slots, lock, 7).laneValues, values);
 
     clearDirtyFlags (lanes);
-    StepSlots::applyToLanes (slots, lock, 3, lanes);   // an empty slot names no lane
-    StepSlots::applyToLanes (slots, lock, 16, lanes);
+    cache.applyToLanes (3);   // an empty slot names no lane
+    cache.applyToLanes (16);
+    cache.applyToLanes (-1);
     EXPECT_EQ (countDirty (lanes), 0);
+}
+
+// The audio thread's copy: it never waits for the lock, so while the lock is held it keeps what
+// it had, and the first try after the release takes the change.
+TEST (StepSlotCache, KeepsItsCopyWhileTheLockIsHeldAndTakesTheChangeAtTheNextTry)
+{
+    StepSlotArray slots;
+    juce::SpinLock lock;
+    auto lanes = makePatternLanes();
+    StepSlotCache cache (lanes);
+
+    EXPECT_FALSE (cache.isBehind (slots));
+    EXPECT_FALSE (cache.refresh (slots, lock));   // nothing changed: no copy taken
+    for (int step = -1; step <= 16; ++step)
+        EXPECT_TRUE (cache.isEmpty (step)) << step;
+
+    StepSlotLaneValues values;
+    values["cutoff"].fill (900.0f);
+    StepSlots::assign (slots, lock, 5, "Groove", values);
+    StepSlots::assign (slots, lock, 6, "Empty", values);   // named "Empty": plays nothing
+    EXPECT_TRUE (cache.isBehind (slots));
+
+    {
+        const juce::SpinLock::ScopedLockType hold (lock);   // SpinLock: a second try fails on this thread too
+        EXPECT_FALSE (cache.refresh (slots, lock));
+        EXPECT_TRUE (cache.isBehind (slots));
+        EXPECT_TRUE (cache.isEmpty (5));
+        cache.applyToLanes (5);
+        EXPECT_EQ (getPatternLaneValue (lanes, "cutoff", 0, 0), 0.0f);
+    }
+
+    EXPECT_TRUE (cache.refresh (slots, lock));
+    EXPECT_FALSE (cache.isBehind (slots));
+    EXPECT_FALSE (cache.isEmpty (5));
+    EXPECT_TRUE (cache.isEmpty (6));
+    cache.applyToLanes (5);
+    EXPECT_EQ (getPatternLaneValue (lanes, "cutoff", 0, 15), 900.0f);
+    EXPECT_FALSE (cache.refresh (slots, lock));
+    ASSERT_TRUE (lock.tryEnter());   // every refresh let the lock go
+    lock.exit();
+
+    // A rename reaches the copy as any other change does.
+    StepSlots::setPresetName (slots, lock, 5, "Empty");
+    EXPECT_TRUE (cache.refresh (slots, lock));
+    EXPECT_TRUE (cache.isEmpty (5));
 }
 
 //==============================================================================

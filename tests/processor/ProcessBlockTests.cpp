@@ -221,6 +221,41 @@ TEST (BlockProcessing, StutterPadPulseLastsFiftyMillisecondsInWholeBlocks)
     }
 }
 
+// A pad pressed in a window opened before the host prepares knows no rate yet (and one
+// pressed before a prepare at another rate knows the wrong one): the pulse still lasts 50 ms
+// of the rate it plays at, counted from the first block.
+TEST (BlockProcessing, APadPulseArmedBeforeThePrepareItPlaysAfterLastsFiftyMillisecondsOfPlayback)
+{
+    struct Case { const char* what; double armedAtRate; double rate; int block; int blocksOn; };
+    const Case cases[] = {
+        { "before any prepare, 48 kHz in 512s",      0,     48000, 512, 4 },   // 2400 samples
+        { "before any prepare, 44.1 kHz in 256s",    0,     44100, 256, 8 },   // 2205 samples
+        { "at 44.1 kHz, then prepared at 96 kHz",    44100, 96000, 512, 9 },   // 4800 samples
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        VexaAudioProcessor p;
+        if (c.armedAtRate > 0)
+            prepare (p, c.armedAtRate, c.block);
+        p.armSnapshotTriggerPulse();
+        prepare (p, c.rate, c.block);
+
+        juce::AudioBuffer<float> buffer (2, c.block);
+        juce::MidiBuffer midi;
+        std::vector<double> seen, expected ((size_t) c.blocksOn + 3, 0.0);
+        std::fill_n (expected.begin(), c.blocksOn, 1.0);
+        for (size_t b = 0; b < expected.size(); ++b)
+        {
+            p.processBlock (buffer, midi);
+            seen.push_back (kernel (p).in_trig);
+        }
+        EXPECT_EQ (seen, expected);
+        EXPECT_EQ (p.snapshotTriggerCountdown.load(), 0);
+        EXPECT_EQ (parameterValue (p, "in_trig"), 0.0f);
+    }
+}
+
 TEST (BlockProcessing, MonoInputFeedsBothSidesAndMonoOutputTakesTheLeft)
 {
     constexpr double rate = 48000;

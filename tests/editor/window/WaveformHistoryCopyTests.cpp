@@ -65,18 +65,6 @@ void playBlocks (VexaAudioProcessor& p, int count, int blockSize = 512)
         p.processBlock (buffer, midi);
     }
 }
-
-// The effect kernel's own history, left channel, as the display shows it with position 0.
-std::vector<float> kernelHistoryLeft (VexaAudioProcessor& p)
-{
-    double* samples = nullptr;
-    int32_t frames = 0;
-    EffectKernel::getDataBuffer (p.getEffectKernel(), "stutter_buffer", samples, frames);
-    std::vector<float> left;
-    for (int32_t f = 0; samples != nullptr && f < frames; ++f)
-        left.push_back ((float) samples[2 * f]);
-    return left;
-}
 } // namespace
 
 TEST (WaveformHistoryCopy, ShowsTheFramesThatEndJustBeforeThePositionOldestFirst)
