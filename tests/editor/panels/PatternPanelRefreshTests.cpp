@@ -139,6 +139,8 @@ TEST_F (PatternPanelRefresh, AStepTheSequencerAppliesRepaintsTheLanesAtTheNextTi
     StepSlotLaneValues values;
     values["q"].fill (1.0f);
     blocktest::assignStep (proc(), 3, "Open", values);
+    blocktest::prepare (proc(), 48000.0, 512);
+    runBlock (proc());   // the block takes its own copy of the slots
     tick();
     ASSERT_EQ (tick(), 0);
 
