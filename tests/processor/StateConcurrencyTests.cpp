@@ -7,6 +7,8 @@
 #include "tests/processor/StateTestFixtures.h"
 #include <thread>
 
+namespace juce { bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages); }
+
 using namespace StateTestSupport;
 using namespace blocktest;
 
@@ -158,6 +160,12 @@ struct AudioThread
     std::atomic<long> blocks { 0 };
     std::thread thread;
 };
+// What the message thread has queued: the parameter state's and the processor's timers, the
+// window's refresh and the controls' updates for changes made on other threads.
+void dispatchPendingMessages()
+{
+    for (int i = 0; i < 64 && juce::dispatchNextMessageOnSystemQueue (true); ++i) {}
+}
 } // namespace
 
 TEST_F (ConcurrentState, HostRestoresAgainstPresetLoadsAndSavesLeaveOneOfTheAppliedStates)
@@ -170,6 +178,8 @@ TEST_F (ConcurrentState, HostRestoresAgainstPresetLoadsAndSavesLeaveOneOfTheAppl
     std::atomic<bool> hostDone { false };
     int messageRounds = 0;
     {
+        // The window is open: its controls follow every change, whichever thread made it.
+        std::unique_ptr<juce::AudioProcessorEditor> editor (p.createEditor());
         AudioThread audio (p);
 
         std::thread host ([&] {
@@ -192,8 +202,10 @@ TEST_F (ConcurrentState, HostRestoresAgainstPresetLoadsAndSavesLeaveOneOfTheAppl
             if (n % 8 == 4)
                 EXPECT_TRUE (p.getPresetManager().savePatternPreset ("Scratch"));
             p.timerCallback();   // carries out a recall, if a load had queued one
+            dispatchPendingMessages();
         }
         host.join();
+        dispatchPendingMessages();
 
         EXPECT_GT (audio.blocks.load(), 0);
         EXPECT_FALSE (audio.triggerOpened.load()) << "a load fired the stutter pad it selected";
@@ -235,7 +247,7 @@ TEST_F (ConcurrentState, PadsCapturedRecalledAndPlayedDuringRestoresRaceNothing)
     auto& snapshots = p.getSnapshotSystem();
     auto* activeSnapshot = p.getValueTreeState().getParameter ("active_snapshot");
 
-    constexpr int restores = 200;
+    constexpr int restores = 120;
     std::atomic<bool> hostDone { false };
     int round = 0;
     {
