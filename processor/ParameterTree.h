@@ -13,8 +13,9 @@ namespace ParameterTree
     // in the order of the state's own tree: the document's value (first matching child, held
     // to the parameter's range) when it names the parameter with a finite value, else the
     // parameter's current value, so parameters the document does not name keep theirs.
-    // The momentary "in_trig" always comes back 0 (released). Reads the live parameter
-    // state: call it under the processor's state lock, in the same hold as the replaceState.
+    // The momentary "in_trig" always comes back 0 (released). It takes the current values
+    // of the parameters the document does not name: build it under the processor's state
+    // lock, in the same hold as the replaceState it feeds.
     juce::ValueTree fromXml (const juce::XmlElement& document,
                              juce::AudioProcessorValueTreeState& state,
                              juce::AudioProcessor& processor);

@@ -79,8 +79,8 @@ struct ConcurrentState : FreshPresetFolders
     }
 
     // Whole states 0..3, each saved both as a host state and as global preset "State i" and
-    // each choosing a stutter pad; pattern presets "Pattern 0..2". Every one differs from
-    // the others in every parameter it can, every lane, the pads and the steps.
+    // each choosing a stutter pad; pattern presets "Pattern 0..2". Each differs from the
+    // others in its parameters, lanes, pads and steps.
     void makeStates()
     {
         auto& p = *processor;
@@ -160,6 +160,7 @@ struct AudioThread
     std::atomic<long> blocks { 0 };
     std::thread thread;
 };
+
 // What the message thread has queued: the parameter state's and the processor's timers, the
 // window's refresh and the controls' updates for changes made on other threads.
 void dispatchPendingMessages()
@@ -170,7 +171,7 @@ void dispatchPendingMessages()
 
 TEST_F (ConcurrentState, HostRestoresAgainstPresetLoadsAndSavesLeaveOneOfTheAppliedStates)
 {
-    makeStates();
+    ASSERT_NO_FATAL_FAILURE (makeStates());
     ASSERT_EQ ((int) hostStates.size(), numWholeStates);
     auto& p = *processor;
 
@@ -242,7 +243,7 @@ TEST_F (ConcurrentState, HostRestoresAgainstPresetLoadsAndSavesLeaveOneOfTheAppl
 // restores: each waits for the other's whole operation, and nothing deadlocks (the run ends).
 TEST_F (ConcurrentState, PadsCapturedRecalledAndPlayedDuringRestoresRaceNothing)
 {
-    makeStates();
+    ASSERT_NO_FATAL_FAILURE (makeStates());
     auto& p = *processor;
     auto& snapshots = p.getSnapshotSystem();
     auto* activeSnapshot = p.getValueTreeState().getParameter ("active_snapshot");
