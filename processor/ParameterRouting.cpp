@@ -170,7 +170,7 @@ void VexaAudioProcessor::selectSnapshot (int slot, bool liveChange) noexcept
 
     const auto previous = snapshotSystem.activeSnapshot.exchange (slot);
 
-    if (! liveChange || quietSnapshotSelection.load() > 0)
+    if (! liveChange || quietSelectionThread.load() == juce::Thread::getCurrentThreadId())
         return;
 
     if (previous != slot)

@@ -30,11 +30,13 @@ juce::ValueTree fromXml (const juce::XmlElement& document,
     }
 
     // Same order as the parameter state's own tree, so a restored instance saves the same
-    // document again.
-    juce::ValueTree tree (state.state.getType());
+    // document again. Read from a copy: the state's timer writes into the live tree under the
+    // state's own lock.
+    const auto current = state.copyState();
+    juce::ValueTree tree (current.getType());
     juce::StringArray ids;
 
-    for (const auto& child : state.state)
+    for (const auto& child : current)
         if (child.hasProperty ("id"))
             ids.addIfNotAlreadyThere (child.getProperty ("id").toString());
 

@@ -1,4 +1,5 @@
 #include "processor/PluginProcessor.h"
+#include "processor/ParameterTree.h"
 #include "editor/window/PluginEditor.h"
 #include "dsp/effect/EffectKernel.h"
 #include "dsp/effect/EffectKernelParams.h"
@@ -25,8 +26,8 @@ VexaAudioProcessor::VexaAudioProcessor()
     : AudioProcessor (BusesProperties().withInput ("Input", juce::AudioChannelSet::stereo(), true)
                                        .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
       patternLanes (makePatternLanes()),
-      valueTreeState (*this, nullptr, "Parameters", createParameterLayout()),
-      snapshotSystem (valueTreeState),
+      valueTreeState (*this, nullptr, ParameterTree::stateType, createParameterLayout()),
+      snapshotSystem (valueTreeState, stateLock),
       presetManager (valueTreeState, *this)
 {
     for (auto* parameter : getParameters())

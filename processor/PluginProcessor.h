@@ -69,16 +69,25 @@ public:
     // Audio thread (or prepareToPlay): writes every value recorded since the last call.
     void applyPendingKernelWrites() noexcept;
 
-    // While one of these lives, changes of "active_snapshot" only select the pad: no recall is
-    // queued and no stutter pulse fired. Used when restoring a saved state, so reopening a
-    // project neither overwrites the knobs the user set after choosing a pad nor fires a stutter.
+    // While one of these lives, changes of "active_snapshot" made on the same thread only
+    // select the pad: no recall is queued and no stutter pulse fired. Used when restoring a
+    // saved state or loading a preset, so the knobs come back as saved and nothing fires; a pad
+    // chosen meanwhile on another thread still recalls and fires. Hold getStateLock() with it.
     struct ScopedQuietSnapshotSelection
     {
-        explicit ScopedQuietSnapshotSelection (VexaAudioProcessor& p) : processor (p)  { ++processor.quietSnapshotSelection; }
-        ~ScopedQuietSnapshotSelection()                                                 { --processor.quietSnapshotSelection; }
+        explicit ScopedQuietSnapshotSelection (VexaAudioProcessor& p)
+            : processor (p), previous (p.quietSelectionThread.exchange (juce::Thread::getCurrentThreadId())) {}
+        ~ScopedQuietSnapshotSelection()     { processor.quietSelectionThread.store (previous); }
         VexaAudioProcessor& processor;
+        const juce::Thread::ThreadID previous;
         JUCE_DECLARE_NON_COPYABLE (ScopedQuietSnapshotSelection)
     };
+
+    // Serialises the operations that read or replace the state as a whole: state save and
+    // restore, preset and pattern-preset loads and saves, step assignment, snapshot capture and
+    // recall. Never taken on the audio thread, and nothing that waits for the message thread
+    // runs under it.
+    juce::CriticalSection& getStateLock() noexcept      { return stateLock; }
 
     // The reverb values written straight into the reverb state.
     enum ReverbValue { reverbDecayTime, reverbDamping, reverbSize, numReverbValues };
@@ -131,9 +140,10 @@ private:
     std::atomic<double> kernelSampleRate { 0.0 };
 
     std::array<PendingKernelWrite, numPendingKernelWrites> pendingKernelWrites;
-    std::atomic<int> quietSnapshotSelection { 0 };
+    std::atomic<juce::Thread::ThreadID> quietSelectionThread { nullptr };
 
-    // The parameter state comes before everything that keeps a reference to it.
+    // The parameter state and its lock come before everything that keeps a reference to them.
+    juce::CriticalSection stateLock;
     juce::AudioProcessorValueTreeState valueTreeState;
     SnapshotSystem snapshotSystem;
     PresetManager presetManager;

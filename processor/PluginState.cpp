@@ -76,6 +76,8 @@ struct RestoredStep
 //==============================================================================
 void VexaAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
+    // One moment of the whole state, never half a restore or a preset load.
+    const juce::ScopedLock stateHold (stateLock);
     auto root = ParameterTree::toXml (copyParameterState());
 
     if (root == nullptr)
@@ -134,10 +136,8 @@ void VexaAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
     auto document = unwrapState (data, sizeInBytes);
 
     // Another document type is not ours to apply: nothing changes.
-    if (document == nullptr || ! document->getTagName().equalsIgnoreCase (valueTreeState.state.getType().toString()))
+    if (document == nullptr || ! document->getTagName().equalsIgnoreCase (ParameterTree::stateType))
         return;
-
-    auto parameters = ParameterTree::fromXml (*document, valueTreeState, *this);
 
     // Steps are worked out (pattern files read) before anything changes or any lock is held.
     std::array<RestoredStep, numStepSlots> restoredSteps;
@@ -182,10 +182,14 @@ void VexaAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
         }
     }
 
+    // Hosts may restore on a thread of their own while the window loads a preset: the whole
+    // restore is one step for every other whole-state operation.
+    const juce::ScopedLock stateHold (stateLock);
+
     {
         // Restoring selects the saved pad without recalling it over the restored knobs.
         const ScopedQuietSnapshotSelection quiet (*this);
-        valueTreeState.replaceState (parameters);
+        valueTreeState.replaceState (ParameterTree::fromXml (*document, valueTreeState, *this));
     }
 
     if (auto* patterns = XmlTags::firstChild (*document, "PATTERNS"))
@@ -223,6 +227,8 @@ bool VexaAudioProcessor::loadPatternPresetIntoStep (int step, const juce::String
     if (! presetManager.readPatternPreset (presetName, lanes))
         return false;
 
-    StepSlots::assign (stepSlots, stepSlotLock, step, presetName, PresetManager::makeStepLaneValues (lanes));
+    auto laneValues = PresetManager::makeStepLaneValues (lanes);
+    const juce::ScopedLock stateHold (stateLock);
+    StepSlots::assign (stepSlots, stepSlotLock, step, presetName, std::move (laneValues));
     return true;
 }

@@ -55,6 +55,7 @@ juce::String PresetManager::laneText (const PatternLane& lane)
 //==============================================================================
 std::unique_ptr<juce::XmlElement> PresetManager::createPresetXml() const
 {
+    const juce::ScopedLock stateHold (processor.getStateLock());
     auto root = ParameterTree::toXml (processor.copyParameterState());
 
     if (root == nullptr)
@@ -73,6 +74,7 @@ std::unique_ptr<juce::XmlElement> PresetManager::createPatternPresetXml() const
 {
     auto root = std::make_unique<juce::XmlElement> ("VexaPattern");
     auto* patternsBlock = root->createNewChildElement ("Patterns");
+    const juce::ScopedLock stateHold (processor.getStateLock());
 
     for (const auto& [laneId, lane] : processor.patternLanes)
         if (! isSequencerLane (laneId))
@@ -120,12 +122,19 @@ bool PresetManager::loadPreset (const juce::String& name)
 {
     auto document = presets.readXml (name);
 
-    if (document == nullptr || ! document->getTagName().equalsIgnoreCase (valueTreeState.state.getType().toString()))
+    if (document == nullptr || ! document->getTagName().equalsIgnoreCase (ParameterTree::stateType))
         return false;
 
-    // Only known parameters with finite values enter the parameter state; the blocks and
-    // anything else in the file stay out of it.
-    valueTreeState.replaceState (ParameterTree::fromXml (*document, valueTreeState, processor));
+    // A host may restore its state on another thread meanwhile: the load is one step for it.
+    const juce::ScopedLock stateHold (processor.getStateLock());
+
+    {
+        // Only known parameters with finite values enter the parameter state; the blocks and
+        // anything else in the file stay out of it. The preset's pad is selected, not recalled
+        // over the knobs the preset sets, and a stutter pad does not fire.
+        const VexaAudioProcessor::ScopedQuietSnapshotSelection quiet (processor);
+        valueTreeState.replaceState (ParameterTree::fromXml (*document, valueTreeState, processor));
+    }
 
     if (auto* patternsBlock = XmlTags::firstChild (*document, "Patterns"))
         applyLanes (*patternsBlock, false);
@@ -157,6 +166,7 @@ bool PresetManager::loadPatternPreset (const juce::String& name)
     if (document == nullptr)
         return false;
 
+    const juce::ScopedLock stateHold (processor.getStateLock());
     applyLanes (*patternsBlock, true);
     return true;
 }

@@ -14,8 +14,9 @@ class VexaAudioProcessor;
 // (PresetNames) before they come near the file system.
 //
 // Threads: message thread, except readPatternPreset, which the host's state restore may
-// call from its own thread. The store keeps no lock: lane cells are atomics, the snapshot
-// store and the parameter state lock themselves.
+// call from its own thread. Loads and the documents saves write are made under the
+// processor's state lock, so none interleaves with a host's state save or restore; files are
+// read and written outside it.
 class PresetManager
 {
 public:
@@ -34,7 +35,8 @@ public:
     juce::StringArray getPresetList() const;
     bool savePreset (const juce::String& name);
     // Parameters, lanes and snapshot pads from the file; false (nothing changed) when the
-    // file is missing, unreadable, malformed or not rooted at "Parameters".
+    // file is missing, unreadable, malformed or not rooted at "Parameters". As a state
+    // restore, it selects the preset's pad without recalling it or firing a stutter pad.
     bool loadPreset (const juce::String& name);
     bool deletePreset (const juce::String& name);
 

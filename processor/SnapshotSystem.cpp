@@ -41,8 +41,8 @@ int parseSlotIndex (const juce::String& text)
 }
 } // namespace
 
-SnapshotSystem::SnapshotSystem (juce::AudioProcessorValueTreeState& state)
-    : valueTreeState (state)
+SnapshotSystem::SnapshotSystem (juce::AudioProcessorValueTreeState& state, juce::CriticalSection& wholeStateLock)
+    : valueTreeState (state), stateLock (wholeStateLock)
 {
 }
 
@@ -70,6 +70,9 @@ void SnapshotSystem::captureSnapshot (int engine, int pad)
     if (index < 0)
         return;
 
+    // A capture taken halfway through a restore would store a mixture of two states.
+    const juce::ScopedLock stateHold (stateLock);
+
     if (engine == stutterEngine)
         if (auto* source = valueTreeState.getParameter ("stutter_trigger_source"))
             source->setValueNotifyingHost (1.0f);
@@ -92,6 +95,9 @@ void SnapshotSystem::recallSnapshot (int engine, int pad)
     const auto index = slotIndexFor (engine, pad);
     if (index < 0)
         return;
+
+    // The whole recall lands between two restores or preset loads, never inside one.
+    const juce::ScopedLock stateHold (stateLock);
 
     std::map<juce::String, float> copy;
     {

@@ -9,7 +9,9 @@
 // parameter values. Slot index = engine * 4 + pad.
 //
 // Threads: capture, recall, clear, hasSnapshot, getSlot, createXml and restoreFromXml run on
-// the message thread or in the host's state calls; slotLock serialises them. The request
+// the message thread or in the host's state calls; slotLock serialises them. Capture and recall
+// also hold the processor's state lock, so neither interleaves with a state restore or a
+// preset load (which call createXml and restoreFromXml under that lock). The request
 // fields (triggerOnRequested, triggerOffRequested, activeSnapshot, pendingRecall) are plain
 // atomics shared with the audio thread and parameterChanged; requests are consumed by exchange.
 enum SnapshotEngine : int
@@ -33,8 +35,8 @@ public:
     static constexpr int padsPerEngine = 4;
     static constexpr int numSlots = numEngines * padsPerEngine;
 
-    // Keeps a reference only; the parameter state may be constructed after this object.
-    explicit SnapshotSystem (juce::AudioProcessorValueTreeState& state);
+    // Keeps references only; the parameter state may be constructed after this object.
+    SnapshotSystem (juce::AudioProcessorValueTreeState& state, juce::CriticalSection& stateLock);
 
     // Engine and pad must each be 0..3, else nothing happens. A stutter capture first switches
     // "stutter_trigger_source" on (host notified), so the pad stores it on.
@@ -65,6 +67,7 @@ public:
 
 private:
     juce::AudioProcessorValueTreeState& valueTreeState;
+    juce::CriticalSection& stateLock;
     std::array<SnapshotSlot, numSlots> slots;
 
 public:

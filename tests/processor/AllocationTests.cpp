@@ -265,12 +265,18 @@ TEST (AllocationCounting, SavingTheStateWhileAnotherThreadTakesTheStepSlotLockUs
         }
     });
 
+    // The saves must meet the rival: on a busy machine its thread may only start running
+    // after a fixed number of rounds is over, so they go on until it has held the lock often.
+    while (rivalHolds.load() == 0)
+        std::this_thread::yield();
+
     allocationsUnderWatchedLock = 0;
     releasesUnderWatchedLock = 0;
+    const auto holdsBefore = rivalHolds.load();
     watchedLock = &p.stepSlotLock;
 
     juce::MemoryBlock state;
-    for (int round = 0; round < 40; ++round)
+    for (int round = 0; round < 40 || rivalHolds.load() < holdsBefore + 40; ++round)
     {
         state.reset();
         p.getStateInformation (state);
@@ -282,7 +288,7 @@ TEST (AllocationCounting, SavingTheStateWhileAnotherThreadTakesTheStepSlotLockUs
     done = true;
     rival.join();
 
-    EXPECT_GT (rivalHolds.load(), 0);
+    EXPECT_GE (rivalHolds.load(), holdsBefore + 40);
     EXPECT_GT (state.getSize(), 0u);
     EXPECT_EQ (allocationsUnderWatchedLock.load(), 0);
     EXPECT_EQ (releasesUnderWatchedLock.load(), 0);

@@ -295,3 +295,60 @@ TEST_F (ParameterRouting, RestoringAStateSelectsItsPadWithoutRecallOrTrigger)
     setParameter (processor, "active_snapshot", 3.0f);
     EXPECT_EQ (snapshots().pendingRecall.load(), 3);
 }
+
+// A preset load is as quiet as a restore: the preset's pad is selected, the knobs stay as the
+// preset saved them and a stutter pad does not fire.
+TEST_F (ParameterRouting, LoadingAPresetSelectsItsPadWithoutRecallOrTrigger)
+{
+    auto& store = processor.getPresetManager();
+    juce::AudioBuffer<float> buffer (2, 512);
+    juce::MidiBuffer midi;
+
+    const auto setEngine = [this] (int engine, float normalised) {
+        for (auto& id : SnapshotSystem::getParameterIdsForEngine (engine))
+            processor.getValueTreeState().getParameter (id)->setValueNotifyingHost (normalised);
+    };
+    const auto engineValues = [this] (int engine) {
+        std::map<juce::String, float> values;
+        for (auto& id : SnapshotSystem::getParameterIdsForEngine (engine))
+            values[id] = processor.getValueTreeState().getRawParameterValue (id)->load();
+        return values;
+    };
+
+    for (int pad : { 12, 13, 14, 15, 6 })
+    {
+        SCOPED_TRACE (pad);
+        const auto engine = pad / SnapshotSystem::padsPerEngine;
+
+        // The pad holds one set of knobs, the preset another, with that pad chosen.
+        setEngine (engine, 0.25f);
+        snapshots().captureSnapshot (engine, pad % SnapshotSystem::padsPerEngine);
+        setEngine (engine, 0.75f);
+        setParameter (processor, "active_snapshot", (float) pad);
+        const auto presetKnobs = engineValues (engine);
+        ASSERT_TRUE (store.savePreset ("Chosen Pad"));
+
+        // Before the load another pad is chosen and the knobs moved.
+        setParameter (processor, "active_snapshot", (float) ((pad + 1) % 12));
+        setEngine (engine, 0.5f);
+        clearRequests();
+        for (int b = 0; b < 10; ++b)
+            processor.processBlock (buffer, midi);
+        ASSERT_EQ (kernelNumber (processor, EffectKernelParam::in_trig), 0.0);
+
+        ASSERT_TRUE (store.loadPreset ("Chosen Pad"));
+        EXPECT_EQ (snapshots().activeSnapshot.load(), pad);
+        EXPECT_EQ (snapshots().pendingRecall.load(), -1);
+        EXPECT_FALSE (snapshots().triggerOnRequested.load());
+
+        // 100 ms of blocks and timer ticks: the trigger stays closed, the knobs the preset's.
+        for (int b = 0; b < 10; ++b)
+        {
+            processor.timerCallback();
+            processor.processBlock (buffer, midi);
+            EXPECT_EQ (kernelNumber (processor, EffectKernelParam::in_trig), 0.0) << "block " << b;
+        }
+        EXPECT_EQ (engineValues (engine), presetKnobs);
+        EXPECT_FLOAT_EQ (plain ("active_snapshot"), (float) pad);
+    }
+}

@@ -9,7 +9,7 @@ namespace
 class SnapshotHost : public juce::AudioProcessor
 {
 public:
-    SnapshotHost() : state (*this, nullptr, "Parameters", makeLayout()), snapshots (state) {}
+    SnapshotHost() : state (*this, nullptr, "Parameters", makeLayout()), snapshots (state, stateLock) {}
 
     static juce::AudioProcessorValueTreeState::ParameterLayout makeLayout()
     {
@@ -65,6 +65,7 @@ public:
     void getStateInformation (juce::MemoryBlock&) override {}
     void setStateInformation (const void*, int) override {}
 
+    juce::CriticalSection stateLock;
     juce::AudioProcessorValueTreeState state;
     SnapshotSystem snapshots;
 };

@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <thread>
 #include <vector>
 
@@ -15,11 +17,27 @@ namespace
 {
 constexpr double firstThreeValues[] = { 0.5064181351143069, -0.012790199717145123, -0.4464052814723778 };
 
-// Must stay the first test of this program: it checks the state the process starts with.
+// The state a process starts with is gone after its first draw, so a fresh copy of this
+// program makes the check: the "threadsafe" style runs the statement in a newly started
+// process, whatever ran here before and however often the tests repeat.
 TEST (KernelNoise, StartsTheProcessWithTheSeededSequence)
 {
-    for (const double expected : firstThreeValues)
-        EXPECT_EQ (kernelNoise(), expected);
+    const auto previousStyle = GTEST_FLAG_GET (death_test_style);
+    GTEST_FLAG_SET (death_test_style, "threadsafe");
+
+    EXPECT_EXIT ({
+        bool seeded = true;
+        for (const double expected : firstThreeValues)
+        {
+            const double drawn = kernelNoise();
+            if (drawn != expected)
+                std::fprintf (stderr, "drew %.17g where the seeded sequence has %.17g\n", drawn, expected);
+            seeded = seeded && drawn == expected;
+        }
+        std::exit (seeded ? 0 : 1);
+    }, ::testing::ExitedWithCode (0), "");
+
+    GTEST_FLAG_SET (death_test_style, previousStyle);
 }
 
 TEST (KernelNoise, RestartsTheSequenceWhenReseeded)
