@@ -18,6 +18,9 @@ DialogBox::DialogBox (const juce::String& titleText, const juce::String& message
     setColour (juce::TextEditor::textColourId, juce::Colour (0xff00ffff));
     setColour (juce::TextEditor::outlineColourId, juce::Colour (0xff00ffff).withAlpha ((juce::uint8) 0x4c));
     setWantsKeyboardFocus (true);
+    // Tab goes round the dialog's own field and buttons, never on to the controls behind the
+    // backdrop, where Return would press one and Escape would no longer cancel.
+    setFocusContainerType (FocusContainerType::keyboardFocusContainer);
     setAlwaysOnTop (true);
 }
 

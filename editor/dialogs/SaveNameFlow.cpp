@@ -15,8 +15,14 @@ NameEntryDialog* SaveNameFlow::show()
 
 ConfirmationDialog* SaveNameFlow::nameChosen (int result)
 {
+    // The field hands its Return and Escape on through the message queue, so a key typed twice
+    // quickly can answer after the name dialog has gone: that late answer is not for the replace
+    // question or the message that may stand in its place.
     auto* dialog = dynamic_cast<NameEntryDialog*> (dialogs.get());
-    auto name = dialog != nullptr && result == 1 ? dialog->getText() : juce::String();
+    if (! open || dialog == nullptr)
+        return nullptr;
+
+    auto name = result == 1 ? dialog->getText() : juce::String();
     if (rules.trimName)
         name = name.trim();
 

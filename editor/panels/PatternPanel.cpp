@@ -410,6 +410,8 @@ void PatternPanel::savePattern (const juce::String& name)
     }
     refreshPatternPresetCombo();
     patternCombo.setText (name, juce::dontSendNotification);
+    if (onPatternPresetsChanged != nullptr)
+        onPatternPresetsChanged();
 }
 
 void PatternPanel::patternComboChanged()
@@ -420,8 +422,10 @@ void PatternPanel::patternComboChanged()
     if (! presetManager.loadPatternPreset (name))
     {
         dialogs.showMessage ("Load Failed", "The pattern preset \"" + name + "\" could not be read.");
-        // A file removed behind the window's back leaves the list.
+        // A file removed behind the window's back leaves the lists.
         refreshPatternPresetCombo();
+        if (onPatternPresetsChanged != nullptr)
+            onPatternPresetsChanged();
     }
     repaintLaneView();
 }

@@ -45,6 +45,9 @@ public:
     ~PatternPanel() override;
 
     std::function<void()> onClose;
+    // Called when the pattern presets on disk turned out different from what the combo held: after
+    // a save, and after a load that failed (the file may be gone). Other lists refresh from it.
+    std::function<void()> onPatternPresetsChanged;
 
     void refreshPatternPresetCombo();
     void resetView();

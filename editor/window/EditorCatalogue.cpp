@@ -408,6 +408,7 @@ void VexaAudioProcessorEditor::setUpPatternPanel()
     addAndMakeVisible (patternPanel);
     patternPanel.setVisible (false);
     patternPanel.onClose = [this] { patternPanelClosed(); };
+    patternPanel.onPatternPresetsChanged = [this] { presetBrowser.refreshLists(); };
 }
 
 void VexaAudioProcessorEditor::resetPatternView()

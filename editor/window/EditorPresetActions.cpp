@@ -101,7 +101,7 @@ void VexaAudioProcessorEditor::savePresetNamed (const juce::String& name)
         dialogs.showMessage ("Save Failed", "The preset \"" + name + "\" could not be written.");
         return;
     }
-    refreshPresetList();
+    globalPresetsChanged();
     presetComboBox.setText (name, juce::dontSendNotification);
 }
 

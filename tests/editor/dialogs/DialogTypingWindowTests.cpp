@@ -251,3 +251,26 @@ TEST_F (DialogTyping, TheHostTestsClickPointsLieOnTheControlsTheyName)
     ASSERT_TRUE (pumpMessagesUntil ([this] { return panel().isShowing(); }));
     EXPECT_TRUE (lies (panel().getSaveButton(), WindowPoints::patternSaveButton));
 }
+
+// Tab moves among the dialog's own field and buttons, never on to the window's controls
+// behind the backdrop (a Return there would press one of them); Escape still cancels.
+TEST_F (DialogTyping, TabKeepsTheKeysInsideTheDialogAndEscapeStillCancels)
+{
+    for (auto s : { Saving::preset, Saving::pattern })
+    {
+        SCOPED_TRACE (describe (s));
+        auto& dialog = clickSave (s);
+        type (dialog, "Tabbed");
+        for (int i = 0; i < 4; ++i)
+        {
+            ASSERT_TRUE (input.pressKey ("Tab"));
+            pumpMessagesUntil ([] { return false; }, 50);
+            auto* focused = juce::Component::getCurrentlyFocusedComponent();
+            EXPECT_TRUE (focused == &dialog || dialog.isParentOf (focused))
+                << "Tab " << i + 1 << " gave the keys to " << (focused != nullptr ? focused->getName() : juce::String ("nothing"));
+        }
+        press ("Escape", closed (s));
+        EXPECT_EQ (openDialog (s), nullptr);
+        EXPECT_FALSE (fileFor (s, "Tabbed").exists());
+    }
+}

@@ -144,6 +144,48 @@ TEST (EditorPresetActions, AnExistingNameIsReplacedOnlyAfterConfirmation)
     removeAllPresets (*w.processor);
 }
 
+// The field hands its Return on through the message queue: a second Return typed before the
+// first is handled must not reach the dialog that the first one opens (the replace question, a
+// failure message) as a stale answer of the name dialog, which closed it unseen.
+TEST (EditorPresetActions, ReturnTypedTwiceQuicklyLeavesTheDialogItOpensOpen)
+{
+    struct Case { const char* name; const char* opens; };
+    const Case cases[] {
+        { "Keep",    "Replace Preset" },   // exists: the question asks before replacing it
+        { "Blocked", "Save Failed" },      // a folder stands where the file would go
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        Window w;
+        removeAllPresets (*w.processor);
+        savePresetWithDepth (*w.processor, "Keep", 0.1f);
+        const auto blocked = presetFile (*w.processor, "Blocked");
+        ASSERT_TRUE (blocked.createDirectory());
+        w.open();
+        setPlain (*w.processor, "dropout_depth", 0.9f);
+
+        auto& dialog = openSaveDialog (w);
+        dialog.setText (c.name);
+        const juce::KeyPress returnKey (juce::KeyPress::returnKey);
+        dialog.getField().keyPressed (returnKey);
+        dialog.getField().keyPressed (returnKey);
+        pumpMessagesUntil ([] { return false; }, 100);
+
+        auto* opened = w.editor->getOpenDialog();
+        ASSERT_NE (opened, nullptr) << "the dialog the first Return opened is still there";
+        EXPECT_EQ (opened->getTitle(), c.opens);
+        EXPECT_TRUE (opened->keyPressed (returnKey));
+        EXPECT_EQ (w.editor->getOpenDialog(), nullptr);
+
+        ASSERT_TRUE (w.processor->getPresetManager().loadPreset ("Keep"));
+        EXPECT_NEAR (plain (*w.processor, "dropout_depth"), juce::String (c.name) == "Keep" ? 0.9f : 0.1f, 1e-4);
+        blocked.deleteRecursively();
+        removeAllPresets (*w.processor);
+    }
+}
+
 TEST (EditorPresetActions, NamesTheStoreRefusesAreRefusedInTheDialogWithAReason)
 {
     Window w;

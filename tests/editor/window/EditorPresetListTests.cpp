@@ -372,3 +372,44 @@ TEST (EditorPresetLists, ADeleteThatFailsWhileTheFileStaysSaysSoAndKeepsEverythi
     }
     lists.expectNothingLoaded();
 }
+
+// The browser can stay open beside the header and the sequencer view: what they save, and a
+// name they find gone, reach its lists at once.
+TEST (EditorPresetLists, AnOpenBrowserFollowsWhatTheHeaderAndThePatternPanelSaveOrFindGone)
+{
+    ListsWindow lists;
+    lists.openBrowser();
+
+    // Saved from the header.
+    auto& dialog = openSaveDialog (lists.w);
+    dialog.getField().setText ("Fresh", juce::dontSendNotification);
+    lists.clickDialogButton (dialog, "Save");
+    ASSERT_EQ (lists.w.editor->getOpenDialog(), nullptr);
+    EXPECT_EQ (lists.header().getText(), "Fresh");
+    lists.expectListsMatchTheStore();
+    EXPECT_TRUE (lists.showsOnlyWhatItHolds());
+
+    // Saved from the pattern panel.
+    auto& panel = lists.patternPanel();
+    EditorTest::click (panel.getSaveButton());
+    auto* patternDialog = dynamic_cast<NameEntryDialog*> (panel.getOpenDialog());
+    ASSERT_NE (patternDialog, nullptr);
+    patternDialog->getField().setText ("Groove", juce::dontSendNotification);
+    lists.clickDialogButton (*patternDialog, "Save");
+    ASSERT_EQ (panel.getOpenDialog(), nullptr);
+    EXPECT_EQ (lists.patternCombo().getText(), "Groove");
+    lists.expectListsMatchTheStore();
+
+    // A pattern chosen in the panel's combo whose file went behind the window's back.
+    lists.selectInBrowser (Kind::pattern, "Fill");
+    lists.removeBehindTheWindow (Kind::pattern, "Fill");
+    ListsWindow::choose (lists.patternCombo(), "Fill");
+    auto* message = panel.getOpenDialog();
+    ASSERT_NE (message, nullptr);
+    EXPECT_EQ (message->getTitle(), "Load Failed");
+    EXPECT_EQ (lists.patternCombo().getText(), "");
+    lists.expectListsMatchTheStore();
+    EXPECT_EQ (lists.browser().getSelectedRow(), -1) << "the gone name's row is no selection";
+    EXPECT_TRUE (lists.showsOnlyWhatItHolds());
+    lists.clickDialogButton (*message, "OK");
+}
