@@ -262,7 +262,7 @@ void VexaAudioProcessor::copyWindowDisplayBuffer (std::vector<float>& destinatio
 }
 
 // The flag changes under the lock together with the withdrawal, so a reader holding the lock
-// never finds the history published while blocks already write it unlocked.
+// never finds a history published for a window that has closed.
 void VexaAudioProcessor::setVisualiserActive (bool shouldBeActive)
 {
     const juce::ScopedLock lock (windowDisplayLock);

@@ -26,7 +26,8 @@ public:
     void applyToLanes (int step) const noexcept;
 
 private:
-    static constexpr int maxLanesPerSlot = 24;   // every lane there is: a slot names each at most once
+    // Every lane there is: a slot names each at most once.
+    static constexpr int maxLanesPerSlot = (int) std::tuple_size_v<std::decay_t<decltype (laneKernelBufferNames)>>;
 
     struct LaneRow
     {

@@ -248,6 +248,27 @@ TEST (StepSlotCache, ApplyWritesRowZeroOfNamedLanesOnlyAndMarksThemDirty)
     EXPECT_EQ (countDirty (lanes), 0);
 }
 
+// The copy holds room for every lane there is, so a step that names them all loses none.
+TEST (StepSlotCache, AStepNamingEveryLaneWritesEveryLane)
+{
+    StepSlotArray slots;
+    juce::SpinLock lock;
+    auto lanes = makePatternLanes();
+    StepSlotCache cache (lanes);
+    clearDirtyFlags (lanes);
+
+    StepSlotLaneValues values;
+    for (const auto& entry : laneKernelBufferNames)
+        values[entry.laneId].fill (3.0f);
+    StepSlots::assign (slots, lock, 2, "Everything", values);
+    ASSERT_TRUE (cache.refresh (slots, lock));
+
+    cache.applyToLanes (2);
+    for (const auto& entry : laneKernelBufferNames)
+        EXPECT_EQ (getPatternLaneValue (lanes, entry.laneId, 0, 15), 3.0f) << entry.laneId;
+    EXPECT_EQ (countDirty (lanes), (int) laneKernelBufferNames.size());
+}
+
 // The audio thread's copy: it never waits for the lock, so while the lock is held it keeps what
 // it had, and the first try after the release takes the change.
 TEST (StepSlotCache, KeepsItsCopyWhileTheLockIsHeldAndTakesTheChangeAtTheNextTry)
