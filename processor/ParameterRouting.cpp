@@ -182,7 +182,7 @@ void VexaAudioProcessor::selectSnapshot (int slot, bool liveChange) noexcept
 
 void VexaAudioProcessor::armSnapshotTriggerPulse() noexcept
 {
-    snapshotTriggerCountdown.store (juce::roundToInt (kernelSampleRate.load() * padPulseSeconds));
+    snapshotTriggerCountdown.store (padPulseSamples());
     snapshotTriggerPulseArmed.store (true, std::memory_order_release);
     snapshotSystem.triggerOnRequested.store (true, std::memory_order_release);
 }

@@ -87,10 +87,13 @@ StepSlot copy (const StepSlotArray& slots, const juce::SpinLock& lock, int step)
     return slot != nullptr ? *slot : StepSlot {};
 }
 
+// Built once, so reading an empty slot's name allocates nothing (the window reads them each tick).
+static const juce::String emptyStepSlotName (PresetNames::emptyStepName);
+
 juce::String getPresetName (const StepSlotArray& slots, const juce::SpinLock& lock, int step)
 {
     const auto slot = share (slots, lock, step);
-    return slot != nullptr ? slot->presetName : juce::String (PresetNames::emptyStepName);
+    return slot != nullptr ? slot->presetName : emptyStepSlotName;
 }
 
 bool isEmpty (const StepSlotArray& slots, const juce::SpinLock& lock, int step)

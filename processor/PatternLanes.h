@@ -158,7 +158,7 @@ namespace StepSlots
     // A copy of the slot (message thread, tests).
     StepSlot copy (const StepSlotArray& slots, const juce::SpinLock& lock, int step);
 
-    // A copy of the name (message thread, state saving).
+    // A copy of the name (message thread, state saving); shares the text, allocates nothing.
     juce::String getPresetName (const StepSlotArray& slots, const juce::SpinLock& lock, int step);
 
     // Compares in place, allocates nothing.

@@ -132,6 +132,8 @@ public:
 
 private:
     static constexpr double padPulseSeconds = 0.05;
+    // The pad pulse's length in samples at the kernels' current rate (0 before any prepare).
+    int padPulseSamples() const noexcept    { return juce::roundToInt (kernelSampleRate.load() * padPulseSeconds); }
     std::atomic<bool> snapshotTriggerPulseArmed { false };   // the next block starts a pad pulse
     StepSlotCache stepSlotCache { patternLanes };   // audio thread only
 
@@ -208,7 +210,7 @@ public:
     int64_t getDeferredDisplayHandOffs() const noexcept   { return deferredDisplayHandOffs.load (std::memory_order_relaxed); }
 
     // Frames of the effect kernel's "stutter_buffer", and of the copy the window reads.
-    static constexpr int stutterHistoryFrames = 192000;
+    static int stutterHistoryFrames() noexcept;
 
     // The parameter state as valueTreeState.copyState() gives it, but with the momentary
     // "in_trig" released (0) whatever holds it now. Use it for saving.

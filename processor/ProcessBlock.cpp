@@ -200,7 +200,7 @@ void VexaAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::M
 void VexaAudioProcessor::startArmedPadPulse() noexcept
 {
     if (snapshotTriggerPulseArmed.exchange (false, std::memory_order_acquire))
-        snapshotTriggerCountdown.store (juce::roundToInt (kernelSampleRate.load() * padPulseSeconds));
+        snapshotTriggerCountdown.store (padPulseSamples());
 }
 
 // The frames this block's effect kernel wrote into its stutter history are owed to the
@@ -261,13 +261,18 @@ void VexaAudioProcessor::copyWindowDisplayBuffer (std::vector<float>& destinatio
     destination.assign (windowDisplayBuffer.begin(), windowDisplayBuffer.end());
 }
 
+int VexaAudioProcessor::stutterHistoryFrames() noexcept
+{
+    return (int) effectKernelParamRows[EffectKernelParam::stutter_buffer].frames;
+}
+
 // The flag changes under the lock together with the withdrawal, so a reader holding the lock
 // never finds a history published for a window that has closed.
 void VexaAudioProcessor::setVisualiserActive (bool shouldBeActive)
 {
     const juce::ScopedLock lock (windowDisplayLock);
     if (shouldBeActive)
-        stutterDisplay.allocate (stutterHistoryFrames);   // once, the first time a window opens
+        stutterDisplay.allocate (stutterHistoryFrames());   // once, the first time a window opens
     visualiserActive.store (shouldBeActive, std::memory_order_release);
     if (! shouldBeActive)
         withdrawStutterHistory();

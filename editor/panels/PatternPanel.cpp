@@ -23,8 +23,7 @@ void drawCentredText (juce::Graphics& g, const juce::String& text, juce::Rectang
 
 //==============================================================================
 PatternPanel::PatternPanel (VexaAudioProcessor& p, PresetManager& store)
-    : processor (p), presetManager (store),
-      emptySlotNameHash (juce::String (PresetNames::emptyStepName).hashCode64())
+    : processor (p), presetManager (store)
 {
     initLanes();
 
@@ -480,7 +479,7 @@ void PatternPanel::visibilityChanged()
 //==============================================================================
 PatternPanelLaneView PatternPanel::readLaneView()
 {
-    return PatternPanelLaneView::read (processor, currentLane, editRow, getSizeTiming(), emptySlotNameHash);
+    return PatternPanelLaneView::read (processor, currentLane, editRow, getSizeTiming());
 }
 
 // Every repaint of the lane view records what it shows, so the next tick does not repeat it.
@@ -492,8 +491,11 @@ void PatternPanel::repaintLaneView()
 
 void PatternPanel::repaintLaneViewIfChanged()
 {
-    if (readLaneView() != shownLaneView)
-        repaintLaneView();
+    const auto view = readLaneView();
+    if (view == shownLaneView)
+        return;
+    shownLaneView = view;
+    repaint();
 }
 
 void PatternPanel::timerCallback()

@@ -140,7 +140,6 @@ private:
     StepDisplay stepDisplay;
     juce::int64 shownRemainingMs = 0;   // the number remainingText shows
     bool drawingFromSteps = false;      // the mouse went down on the steps of an editable lane
-    const juce::int64 emptySlotNameHash;
     PatternPanelLaneView shownLaneView; // what the lane view last repainted with
 
     juce::TextButton saveButton { "SAVE" };

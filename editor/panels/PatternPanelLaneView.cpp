@@ -3,7 +3,7 @@
 #include <cstring>
 
 PatternPanelLaneView PatternPanelLaneView::read (VexaAudioProcessor& processor, const juce::String& laneId, int row,
-                                                 PatternLaneMapping::SizeTiming sizeTiming, juce::int64 emptySlotNameHash)
+                                                 PatternLaneMapping::SizeTiming sizeTiming)
 {
     PatternPanelLaneView view;
     view.lane = findPatternLane (processor.patternLanes, laneId);
@@ -11,13 +11,11 @@ PatternPanelLaneView PatternPanelLaneView::read (VexaAudioProcessor& processor, 
 
     if (laneId == "preset")
     {
-        // Slots are replaced, never changed in place: a shared reference reads the name without
-        // copying it, and an empty slot shows the same "Empty" as one renamed to it.
+        // The name shares the slot's text (no allocation); an empty slot shows the same "Empty"
+        // as one renamed to it.
         for (int step = 0; step < numSteps; ++step)
-        {
-            const auto slot = StepSlots::share (processor.stepSlots, processor.stepSlotLock, step);
-            view.slotNameHashes[(size_t) step] = slot != nullptr ? slot->presetName.hashCode64() : emptySlotNameHash;
-        }
+            view.slotNameHashes[(size_t) step]
+                = StepSlots::getPresetName (processor.stepSlots, processor.stepSlotLock, step).hashCode64();
         return view;
     }
 

@@ -22,7 +22,7 @@ struct PatternPanelLaneView
 
     // `sizeTiming` is what the size lane is drawn with; other lanes ignore it.
     static PatternPanelLaneView read (VexaAudioProcessor& processor, const juce::String& laneId, int row,
-                                      PatternLaneMapping::SizeTiming sizeTiming, juce::int64 emptySlotNameHash);
+                                      PatternLaneMapping::SizeTiming sizeTiming);
 
     bool operator== (const PatternPanelLaneView& other) const noexcept;
     bool operator!= (const PatternPanelLaneView& other) const noexcept   { return ! operator== (other); }

@@ -116,7 +116,7 @@ TEST (AudioThreadNeverWaits, BlocksCrossStepsWhileTheDisplayLockIsHeldAndTheWind
     auto& p = play.p;
     ASSERT_TRUE (play.playUntil ([&] { return p.currentStep.load() == 1; }));
 
-    std::vector<float> display (VexaAudioProcessor::stutterHistoryFrames);
+    std::vector<float> display (VexaAudioProcessor::stutterHistoryFrames());
     ASSERT_TRUE (copyWaveformHistory (p, display));
     ASSERT_EQ (display, kernelHistoryLeft (p));
 

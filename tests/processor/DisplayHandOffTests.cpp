@@ -19,7 +19,7 @@ const double* publishedHistory (VexaAudioProcessor& p)
 
 std::vector<float> windowsHistory (VexaAudioProcessor& p)
 {
-    std::vector<float> display (VexaAudioProcessor::stutterHistoryFrames, -99.0f);
+    std::vector<float> display (VexaAudioProcessor::stutterHistoryFrames(), -99.0f);
     EXPECT_TRUE (copyWaveformHistory (p, display));
     return display;
 }
@@ -139,7 +139,7 @@ TEST_F (DisplayHandOff, TheWindowsCopyFollowsTheKernelsHistoryAcrossBlockSizesWr
 
     const int sizes[] { 512, 1, 2048, 77, 1000, 333 };
     juce::MidiBuffer midi;
-    for (int b = 0; played < 2 * VexaAudioProcessor::stutterHistoryFrames + 5000; ++b)
+    for (int b = 0; played < 2 * VexaAudioProcessor::stutterHistoryFrames() + 5000; ++b)
     {
         juce::AudioBuffer<float> buffer (2, sizes[(size_t) b % std::size (sizes)]);
         fillSignal (buffer, played, 48000);
