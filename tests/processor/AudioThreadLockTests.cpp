@@ -5,6 +5,7 @@
 // sequencer's running state as the window reads it while the audio thread starts and stops it.
 #include "tests/processor/BlockTestSupport.h"
 #include "editor/window/WaveformHistoryCopy.h"
+#include "tests/support/AudioBlockThread.h"
 
 using namespace blocktest;
 
@@ -169,37 +170,25 @@ TEST (AudioThreadNeverWaits, TheWindowNeverReadsTheSequencerStoppedBetweenRunAnd
     assignStep (p, 0, "Only");
     const auto oneStepInBlocks = (int64_t) (VexaAudioProcessor::getStepLengthSamples (0, 10000.0, rate) / smallBlock);
 
-    std::atomic<bool> done { false };
-    std::atomic<int64_t> blocksDone { 0 };
-    std::thread audio ([&] {
-        juce::AudioBuffer<float> buffer (2, smallBlock);
-        juce::MidiBuffer midi;
-        buffer.clear();
-        while (! done.load())
-        {
-            p.processBlock (buffer, midi);
-            blocksDone.fetch_add (1);
-        }
-    });
+    AudioBlockThread audio (p, smallBlock);
 
     constexpr int rounds = 1500;
     int early = 0, notAtTheEmptyStep = 0;
     int64_t reads = 0;
     for (int round = 0; round < rounds; ++round)
     {
-        const auto blocksAtRun = blocksDone.load();
+        const auto blocksAtRun = audio.blocksPlayed();
         p.setSequencerRunning (true);
         while (p.isSequencerActive())
             ++reads;
 
         // Read as stopped: that must be the sequencer's own stop, at least one step after RUN.
-        if (blocksDone.load() - blocksAtRun < oneStepInBlocks)
+        if (audio.blocksPlayed() - blocksAtRun < oneStepInBlocks)
             ++early;
         if (p.currentStep.load() != 1)
             ++notAtTheEmptyStep;
     }
-    done = true;
-    audio.join();
+    audio.stop();
 
     EXPECT_EQ (early, 0) << "of " << rounds << " runs";
     EXPECT_EQ (notAtTheEmptyStep, 0);

@@ -5,6 +5,7 @@
 // every build the state that remains must be one that was applied, never a mixture.
 #include "tests/processor/BlockTestSupport.h"
 #include "tests/processor/StateTestFixtures.h"
+#include "tests/support/AudioBlockThread.h"
 #include <thread>
 
 namespace juce { bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages); }
@@ -124,42 +125,17 @@ struct ConcurrentState : FreshPresetFolders
     std::vector<StateParts> wholeStates, patterns;
 };
 
-// Audio on its own thread until told to stop; counts the blocks and whether a pad pulse or a
-// note ever opened the kernel's trigger. With playPads, MIDI notes press the 16 pads in turn.
-struct AudioThread
+// A host's blocks: a test signal; with playPads, MIDI notes press the 16 pads in turn.
+AudioBlockThread::FillBlock signalAndPads (bool playPads)
 {
-    explicit AudioThread (VexaAudioProcessor& p, bool pads = false)
-        : processor (p), playPads (pads), thread ([this] { run(); }) {}
-
-    ~AudioThread()
-    {
-        stop = true;
-        thread.join();
-    }
-
-    void run()
-    {
-        juce::AudioBuffer<float> buffer (2, 256);
-        juce::MidiBuffer none;
-        for (int64_t b = 0; ! stop.load(); ++b)
-        {
-            fillSignal (buffer, b * 256, 48000);
-            const auto note = 36 + (int) (b / 4) % 16;
-            auto pad = midiOf ({ b % 4 == 0 ? juce::MidiMessage::noteOn (1, note, (juce::uint8) 100)
-                                            : juce::MidiMessage::noteOff (1, note) });
-            processor.processBlock (buffer, playPads && b % 2 == 0 ? pad : none);
-            if (kernelNumber (processor, EffectKernelParam::in_trig) != 0.0)
-                triggerOpened = true;
-            ++blocks;
-        }
-    }
-
-    VexaAudioProcessor& processor;
-    const bool playPads;
-    std::atomic<bool> stop { false }, triggerOpened { false };
-    std::atomic<long> blocks { 0 };
-    std::thread thread;
-};
+    return [playPads] (juce::AudioBuffer<float>& audio, juce::MidiBuffer& midi, int64_t b) {
+        fillSignal (audio, b * 256, 48000);
+        const auto note = 36 + (int) (b / 4) % 16;
+        if (playPads && b % 2 == 0)
+            midi.addEvent (b % 4 == 0 ? juce::MidiMessage::noteOn (1, note, (juce::uint8) 100)
+                                      : juce::MidiMessage::noteOff (1, note), 0);
+    };
+}
 
 // What the message thread has queued: the parameter state's and the processor's timers, the
 // window's refresh and the controls' updates for changes made on other threads.
@@ -181,7 +157,11 @@ TEST_F (ConcurrentState, HostRestoresAgainstPresetLoadsAndSavesLeaveOneOfTheAppl
     {
         // The window is open: its controls follow every change, whichever thread made it.
         std::unique_ptr<juce::AudioProcessorEditor> editor (p.createEditor());
-        AudioThread audio (p);
+        std::atomic<bool> triggerOpened { false };
+        AudioBlockThread audio (p, 256, signalAndPads (false), [&] (VexaAudioProcessor& q) {
+            if (kernelNumber (q, EffectKernelParam::in_trig) != 0.0)
+                triggerOpened = true;
+        });
 
         std::thread host ([&] {
             for (int r = 0; r < restores; ++r)
@@ -208,8 +188,8 @@ TEST_F (ConcurrentState, HostRestoresAgainstPresetLoadsAndSavesLeaveOneOfTheAppl
         host.join();
         dispatchPendingMessages();
 
-        EXPECT_GT (audio.blocks.load(), 0);
-        EXPECT_FALSE (audio.triggerOpened.load()) << "a load fired the stutter pad it selected";
+        EXPECT_GT (audio.blocksPlayed(), 0);
+        EXPECT_FALSE (triggerOpened.load()) << "a load fired the stutter pad it selected";
     }
 
     EXPECT_GT (messageRounds, 0);
@@ -252,7 +232,7 @@ TEST_F (ConcurrentState, PadsCapturedRecalledAndPlayedDuringRestoresRaceNothing)
     std::atomic<bool> hostDone { false };
     int round = 0;
     {
-        AudioThread audio (p, true);
+        AudioBlockThread audio (p, 256, signalAndPads (true));
 
         std::thread host ([&] {
             for (int r = 0; r < restores; ++r)
@@ -276,7 +256,7 @@ TEST_F (ConcurrentState, PadsCapturedRecalledAndPlayedDuringRestoresRaceNothing)
                 EXPECT_TRUE (p.getPresetManager().loadPreset ("State " + juce::String (round % numWholeStates)));
         }
         host.join();
-        EXPECT_GT (audio.blocks.load(), 0);
+        EXPECT_GT (audio.blocksPlayed(), 0);
     }
 
     EXPECT_GT (round, 0);

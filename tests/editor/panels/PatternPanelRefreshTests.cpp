@@ -4,9 +4,9 @@
 // allocation functions to count the ticks' heap use.
 #include "tests/editor/panels/PatternPanelTestSupport.h"
 #include "tests/support/AllocationCounting.h"
+#include "tests/support/AudioBlockThread.h"
 #include "processor/SnapshotSystem.h"
 #include <functional>
-#include <thread>
 
 using namespace paneltest;
 
@@ -267,18 +267,7 @@ TEST_F (PatternPanelRefresh, TicksWhileTheSequencerPlaysOnAnotherThreadAreSafe)
     }
     proc().setSequencerRunning (true);
 
-    std::atomic<bool> stop { false };
-    std::atomic<int> blocks { 0 };
-    std::thread audio ([&] {
-        juce::AudioBuffer<float> buffer (2, 64);
-        juce::MidiBuffer midi;
-        while (! stop.load())
-        {
-            buffer.clear();
-            proc().processBlock (buffer, midi);
-            ++blocks;
-        }
-    });
+    AudioBlockThread audio (proc(), 64);
 
     for (int round = 0; round < 3000; ++round)
     {
@@ -290,11 +279,10 @@ TEST_F (PatternPanelRefresh, TicksWhileTheSequencerPlaysOnAnotherThreadAreSafe)
         if (round % 300 == 0)
             snapshot (*panel);
     }
-    stop.store (true);
-    audio.join();
+    audio.stop();
     proc().setPlayHead (nullptr);
 
-    EXPECT_GT (blocks.load(), 0);
+    EXPECT_GT (audio.blocksPlayed(), 0);
     EXPECT_GT (counter->repaints, 0);
 }
 

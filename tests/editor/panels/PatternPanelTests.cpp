@@ -5,8 +5,8 @@
 #include "editor/dialogs/ConfirmationDialog.h"
 #include "editor/dialogs/NameEntryDialog.h"
 #include "processor/PresetNames.h"
+#include "tests/support/AudioBlockThread.h"
 #include <set>
-#include <thread>
 #include <tuple>
 
 using namespace paneltest;
@@ -809,16 +809,7 @@ TEST_F (PatternPanelTest, EditingWhileBlocksRunOnAnotherThreadIsSafe)
     blocktest::prepare (proc(), 48000.0, 256);
     for (int s = 0; s < 16; ++s)
         blocktest::assignStep (proc(), s, "Step" + juce::String (s));
-    std::atomic<bool> stop { false };
-    std::thread audio ([&] {
-        juce::AudioBuffer<float> buffer (2, 256);
-        juce::MidiBuffer midi;
-        while (! stop.load())
-        {
-            buffer.clear();
-            proc().processBlock (buffer, midi);
-        }
-    });
+    AudioBlockThread audio (proc(), 256);
 
     juce::Random random (7);
     for (int round = 0; round < 200; ++round)
@@ -840,7 +831,6 @@ TEST_F (PatternPanelTest, EditingWhileBlocksRunOnAnotherThreadIsSafe)
             click (panel->getClearButton());
         }
     }
-    stop.store (true);
-    audio.join();
+    audio.stop();
     EXPECT_EQ (slotName (0), "Empty");
 }

@@ -1,41 +1,9 @@
 // The snapshot pads over a real processor: clicks, Shift-clicks and the clear menu through
 // synthetic mouse events, with the processor's audio running on a second thread.
 #include "tests/editor/panels/SnapshotPanelTestSupport.h"
-#include <thread>
+#include "tests/support/AudioBlockThread.h"
 
 using namespace SnapshotPanelTest;
-
-namespace
-{
-// Blocks on a second thread for as long as the test runs.
-struct AudioThread
-{
-    explicit AudioThread (VexaAudioProcessor& p) : processor (p)
-    {
-        processor.prepareToPlay (48000.0, 256);
-        thread = std::thread ([this]
-        {
-            juce::AudioBuffer<float> buffer (2, 256);
-            juce::MidiBuffer midi;
-            while (! stop)
-            {
-                buffer.clear();
-                buffer.setSample (0, 0, 0.5f);
-                processor.processBlock (buffer, midi);
-            }
-        });
-    }
-    ~AudioThread()
-    {
-        stop = true;
-        thread.join();
-    }
-
-    VexaAudioProcessor& processor;
-    std::atomic<bool> stop { false };
-    std::thread thread;
-};
-}
 
 TEST (SnapshotPanel, LaysOutTwoRowsOfEightPadsWithFourPixelMarginsAndGaps)
 {
@@ -84,7 +52,10 @@ TEST (SnapshotPanel, EachEngineHasItsColourLabelAndTooltipWords)
 TEST (SnapshotPanel, AnEmptyPadCapturesAnOccupiedOneRecallsAndShiftCapturesAgain)
 {
     PanelOnProcessor p;
-    AudioThread audio (p.processor);
+    p.processor.prepareToPlay (48000.0, 256);
+    AudioBlockThread audio (p.processor, 256, [] (juce::AudioBuffer<float>& audio, juce::MidiBuffer&, int64_t) {
+        audio.setSample (0, 0, 0.5f);
+    });
 
     p.setPlain ("dropout_depth", 0.25f);
     EditorTest::click (p.pad (1));

@@ -4,7 +4,7 @@
 #include "editor/widgets/WaveformVisualizer.h"
 #include "processor/PluginProcessor.h"
 #include "tests/editor/EditorTestSupport.h"
-#include <thread>
+#include "tests/support/AudioBlockThread.h"
 
 TEST (WaveformVisualizer, ReducesTheHistoryToTheLargestAndSmallestOfZeroAndEachColumnsSamples)
 {
@@ -131,20 +131,12 @@ TEST (EnvelopeVisualizer, CopiesTheShapeWhileAudioRunsAndKeepsItsOwnStorage)
     EnvelopeVisualizer display (processor);
     display.setBounds (0, 0, 120, 40);
 
-    std::atomic<bool> stop { false };
-    std::thread audio ([&]
-    {
-        juce::AudioBuffer<float> buffer (2, 256);
-        juce::MidiBuffer midi;
-        juce::Random random (7);
-        while (! stop)
-        {
-            for (int c = 0; c < 2; ++c)
-                for (int i = 0; i < 256; ++i)
-                    buffer.setSample (c, i, random.nextFloat() * 0.5f - 0.25f);
-            processor.processBlock (buffer, midi);
-        }
-    });
+    auto noise = [random = juce::Random (7)] (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&, int64_t) mutable {
+        for (int c = 0; c < 2; ++c)
+            for (int i = 0; i < 256; ++i)
+                buffer.setSample (c, i, random.nextFloat() * 0.5f - 0.25f);
+    };
+    AudioBlockThread audio (processor, 256, noise);
 
     ASSERT_TRUE (EditorTest::pumpMessagesUntil ([&] { display.timerCallback(); return ! display.getWindowShape().empty(); }));
     const auto* storage = display.getWindowShape().data();
@@ -153,8 +145,7 @@ TEST (EnvelopeVisualizer, CopiesTheShapeWhileAudioRunsAndKeepsItsOwnStorage)
         display.timerCallback();
         EditorTest::render (display);
     }
-    stop = true;
-    audio.join();
+    audio.stop();
     processor.setVisualiserActive (false);
 
     const auto& shape = display.getWindowShape();

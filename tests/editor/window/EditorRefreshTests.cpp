@@ -2,48 +2,24 @@
 // the processor's stutter history, the pads follow captures made elsewhere, and the snapshot
 // pads' own help texts reach the help line.
 #include "tests/editor/window/WindowTestSupport.h"
-#include <atomic>
+#include "tests/support/AudioBlockThread.h"
 #include <thread>
 
 using namespace editortest;
 
 namespace
 {
-    // Blocks of a decaying tone with the stutter firing, on their own thread, as a host's audio.
-    struct AudioThread
+    // A tone with the stutter firing, as a host's audio, with a short pause between blocks.
+    void toneBlock (juce::AudioBuffer<float>& audio, juce::MidiBuffer&, int64_t block)
     {
-        explicit AudioThread (VexaAudioProcessor& p) : processor (p)
+        std::this_thread::sleep_for (std::chrono::microseconds (500));
+        for (int i = 0; i < 512; ++i)
         {
-            thread = std::thread ([this]
-            {
-                juce::AudioBuffer<float> audio (2, 512);
-                juce::MidiBuffer midi;
-                for (int block = 0; ! stop.load(); ++block)
-                {
-                    for (int i = 0; i < 512; ++i)
-                    {
-                        const float v = 0.5f * std::sin (0.05f * (float) (block * 512 + i));
-                        audio.setSample (0, i, v);
-                        audio.setSample (1, i, v);
-                    }
-                    processor.processBlock (audio, midi);
-                    blocks.fetch_add (1);
-                    std::this_thread::sleep_for (std::chrono::microseconds (500));
-                }
-            });
+            const float v = 0.5f * std::sin (0.05f * (float) (block * 512 + i));
+            audio.setSample (0, i, v);
+            audio.setSample (1, i, v);
         }
-
-        ~AudioThread()
-        {
-            stop.store (true);
-            thread.join();
-        }
-
-        VexaAudioProcessor& processor;
-        std::atomic<bool> stop { false };
-        std::atomic<int> blocks { 0 };
-        std::thread thread;
-    };
+    }
 }
 
 TEST (EditorRefresh, TheWaveformDisplayShowsTheStutterHistoryWhileBlocksRun)
@@ -55,10 +31,10 @@ TEST (EditorRefresh, TheWaveformDisplayShowsTheStutterHistoryWhileBlocksRun)
     auto& display = w.as<WaveformVisualizer> ("waveformVisualizer");
 
     {
-        AudioThread audio (*w.processor);
+        AudioBlockThread audio (*w.processor, 512, toneBlock);
         EXPECT_TRUE (pumpMessagesUntil ([&]
         {
-            if (audio.blocks.load() < 40 || display.samples.size() != 192000)
+            if (audio.blocksPlayed() < 40 || display.samples.size() != 192000)
                 return false;
             return std::any_of (display.samples.begin(), display.samples.end(), [] (float v) { return std::abs (v) > 0.01f; });
         }, 5000));
