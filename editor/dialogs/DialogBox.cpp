@@ -144,6 +144,10 @@ void DialogBox::resized()
 
 bool DialogBox::keyPressed (const juce::KeyPress& key)
 {
+    // A key meant for a control behind the backdrop came here instead: the keys are ours.
+    if (! hasKeyboardFocus (true))
+        grabKeyboardFocus();
+
     if (choices.empty())
         return false;
     if (key == juce::KeyPress::returnKey)
@@ -157,6 +161,18 @@ bool DialogBox::keyPressed (const juce::KeyPress& key)
         return true;
     }
     return false;
+}
+
+bool DialogBox::canModalEventBeSentToComponent (const juce::Component* target)
+{
+    return target != nullptr && target->getTopLevelComponent() != getTopLevelComponent();
+}
+
+// A click that reached the window behind it (none should, past the backdrop): the keys stay here.
+void DialogBox::inputAttemptWhenModal()
+{
+    if (! hasKeyboardFocus (true))
+        grabKeyboardFocus();
 }
 
 void DialogBox::fillParent()

@@ -33,6 +33,9 @@ public:
     void paint (juce::Graphics&) override;
     void resized() override;
     bool keyPressed (const juce::KeyPress&) override;
+    // Modal to its own window only: another plug-in window (another instance's) goes on working.
+    bool canModalEventBeSentToComponent (const juce::Component* target) override;
+    void inputAttemptWhenModal() override;
     void parentSizeChanged() override;
     void parentHierarchyChanged() override;
 

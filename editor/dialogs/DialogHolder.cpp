@@ -2,8 +2,22 @@
 
 DialogHolder::~DialogHolder()
 {
+    juce::Desktop::getInstance().removeFocusChangeListener (this);
     dialog.reset();
     closed.reset();
+}
+
+// The control of the plug-in window that has the keys, or had them last while another window
+// (a combo box's list, say) held them.
+juce::Component* DialogHolder::focusedInWindow() const
+{
+    auto& window = findPluginWindow (owner);
+    if (auto* focused = juce::Component::getCurrentlyFocusedComponent())
+        return focused;
+    if (auto* peer = window.getPeer())
+        if (auto* last = peer->getLastFocusedSubcomponent(); last != nullptr && window.isParentOf (last))
+            return last;
+    return nullptr;
 }
 
 void DialogHolder::open (std::unique_ptr<DialogBox> newDialog)
@@ -11,14 +25,16 @@ void DialogHolder::open (std::unique_ptr<DialogBox> newDialog)
     // A dialog that follows another (a question after the name) gives the keys back to where
     // they were before the first.
     if (dialog == nullptr)
-        focusBefore = juce::Component::getCurrentlyFocusedComponent();
+        focusBefore = focusedInWindow();
     retire();
 
     dialog = std::move (newDialog);
     auto& window = findPluginWindow (owner);
     window.addAndMakeVisible (*dialog);
     dialog->setBounds (window.getLocalBounds());
+    dialog->enterModalState (false);
     dialog->toFront (true);
+    juce::Desktop::getInstance().addFocusChangeListener (this);
 }
 
 MessageDialog& DialogHolder::showMessage (const juce::String& title, const juce::String& message)
@@ -46,10 +62,22 @@ void DialogHolder::close()
 
 void DialogHolder::retire()
 {
+    juce::Desktop::getInstance().removeFocusChangeListener (this);
     if (dialog == nullptr)
         return;
+    dialog->exitModalState (0);
     dialog->setVisible (false);
     if (auto* parent = dialog->getParentComponent())
         parent->removeChildComponent (dialog.get());
     closed = std::move (dialog);
+}
+
+// Something behind the backdrop took the keys: they go back to the dialog.
+void DialogHolder::globalFocusChanged (juce::Component* focused)
+{
+    if (dialog == nullptr || focused == nullptr || focused == dialog.get() || dialog->isParentOf (focused))
+        return;
+    auto& window = findPluginWindow (owner);
+    if (focused == &window || window.isParentOf (focused))
+        dialog->grabKeyboardFocus();
 }

@@ -7,11 +7,16 @@
 // Owns the one dialog a widget has open. The dialog is shown over the plug-in window but
 // belongs to the widget alone, so it goes with the widget. A closed dialog is hidden at once
 // and deleted at the next close or with the holder, never inside its own button's click.
-class DialogHolder
+//
+// While it is up the dialog holds the keyboard, however it was raised (a click in a combo box's
+// list, a menu, a key, a timer): it is modal to the controls of its own window, so a key meant
+// for one of them reaches the dialog instead, and the focus is taken back whenever something
+// behind the backdrop gets it (a list's window that closes hands the focus back to its box).
+class DialogHolder : private juce::FocusChangeListener
 {
 public:
     explicit DialogHolder (juce::Component& ownerToUse) : owner (ownerToUse) {}
-    ~DialogHolder();
+    ~DialogHolder() override;
 
     // Replaces any open dialog, shows this one and gives it the keyboard focus.
     template <typename Dialog>
@@ -39,6 +44,8 @@ private:
 
     void open (std::unique_ptr<DialogBox>);
     void retire();
+    juce::Component* focusedInWindow() const;
+    void globalFocusChanged (juce::Component* focused) override;
 
     JUCE_DECLARE_NON_COPYABLE (DialogHolder)
 };

@@ -56,3 +56,16 @@ void NameEntryDialog::focusGained (FocusChangeType)
 {
     field.grabKeyboardFocus();
 }
+
+// A character that reached the dialog while a control behind the backdrop had the focus still
+// types into the field.
+bool NameEntryDialog::keyPressed (const juce::KeyPress& key)
+{
+    const bool fieldHadKeys = field.hasKeyboardFocus (false);
+    if (DialogBox::keyPressed (key))
+        return true;
+    if (fieldHadKeys || key.getTextCharacter() < ' ')
+        return false;
+    field.grabKeyboardFocus();
+    return field.keyPressed (key);
+}

@@ -21,6 +21,7 @@ public:
 
     void resized() override;
     void focusGained (FocusChangeType) override;
+    bool keyPressed (const juce::KeyPress&) override;
     void colourChanged() override;
 
 private:

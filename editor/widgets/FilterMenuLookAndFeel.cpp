@@ -1,6 +1,7 @@
 #include "editor/widgets/FilterMenuLookAndFeel.h"
 #include "editor/widgets/Fonts.h"
 #include "editor/widgets/Palette.h"
+#include "editor/window/PluginWindow.h"
 
 FilterMenuLookAndFeel::FilterMenuLookAndFeel()
 {
@@ -35,4 +36,9 @@ void FilterMenuLookAndFeel::positionComboBoxText (juce::ComboBox& box, juce::Lab
     label.setBounds (1, 1, box.getWidth() - 22, box.getHeight() - 2);
     label.setFont (Fonts::monospaced (14.0f, juce::Font::bold));
     label.setJustificationType (juce::Justification::centred);
+}
+
+juce::PopupMenu::Options FilterMenuLookAndFeel::getOptionsForComboBoxPopupMenu (juce::ComboBox& box, juce::Label& label)
+{
+    return juce::LookAndFeel_V4::getOptionsForComboBoxPopupMenu (box, label).withParentComponent (&findPluginWindow (box));
 }

@@ -1,81 +1,23 @@
 // The save dialogs used as a musician uses them: the editor in a real top-level window on the
 // X server, Save clicked with the pointer, the name typed and Return or Escape pressed on the
 // keyboard (XTest), and the preset files looked for in the test's own HOME.
-#include "tests/editor/window/WindowTestSupport.h"
-#include "tests/support/SyntheticInput.h"
+#include "tests/editor/dialogs/TopLevelEditor.h"
 #include "tests/support/WindowPoints.h"
 #include "editor/dialogs/ConfirmationDialog.h"
 #include "editor/dialogs/MessageDialog.h"
-#include "editor/panels/PatternPanel.h"
-#include "processor/PresetNames.h"
 
 using namespace editortest;
 
 namespace
 {
-// The two ways to save under a typed name: the header's Save and the pattern panel's SAVE.
-enum class Saving { preset, pattern };
-
-const char* describe (Saving s)     { return s == Saving::preset ? "preset" : "pattern preset"; }
-
-void saveArtefact (juce::Component& c, const juce::String& name)
-{
-    savePng (c.createComponentSnapshot (c.getLocalBounds()), name + ".png");
-}
-
-class DialogTyping : public ::testing::Test
+class DialogTyping : public TopLevelEditor
 {
 protected:
-    Window w;
-    SyntheticInput input;
-
     void SetUp() override
     {
-        if (! input.isAvailable())
-            GTEST_SKIP() << "needs an X display with XTest (run under xvfb-run)";
-        SyntheticInput::ignoreXErrors();
-        removeAllPresets (*w.processor);
-        removeAllPatternPresets (*w.processor);
-        w.open();
-        // A top-level window of its own, as the host's window holds the editor.
-        w.editor->setTopLeftPosition (0, 0);
-        w.editor->addToDesktop (0);
-        ASSERT_TRUE (pumpMessagesUntil ([this] { return w.editor->isShowing(); }));
-        pumpMessagesUntil ([] { return false; }, 100);
-    }
-
-    void TearDown() override
-    {
-        w.close();
-        removeAllPresets (*w.processor);
-        removeAllPatternPresets (*w.processor);
-    }
-
-    PresetManager& store()      { return w.processor->getPresetManager(); }
-
-    PatternPanel& panel()       { return w.as<PatternPanel> ("patternPanel"); }
-
-    DialogBox* openDialog (Saving s)
-    {
-        return s == Saving::preset ? w.editor->getOpenDialog() : panel().getOpenDialog();
-    }
-
-    juce::File fileFor (Saving s, const juce::String& name)
-    {
-        const auto& folder = s == Saving::preset ? store().getPresetsFolder() : store().getPatternsFolder();
-        return folder.getChildFile (name + PresetNames::fileExtension);
-    }
-
-    // A left click with the pointer at the middle of the component, as it lies on the screen.
-    void clickOn (juce::Component& c)
-    {
-        const auto centre = c.getScreenBounds().getCentre();
-        input.click (centre.x, centre.y);
-    }
-
-    juce::Component& saveButton (Saving s)
-    {
-        return s == Saving::preset ? w.control ("savePresetButton") : panel().getSaveButton();
+        TopLevelEditor::SetUp();
+        if (! IsSkipped())
+            openWindow();
     }
 
     // Where the keys go once a dialog is gone: back to the Save button that opened it, not to
@@ -84,40 +26,6 @@ protected:
     {
         return juce::Component::getCurrentlyFocusedComponent() == &saveButton (s);
     }
-
-    // Clicks Save (opening the pattern panel first for its SAVE) and returns the dialog shown.
-    NameEntryDialog& clickSave (Saving s)
-    {
-        if (s == Saving::pattern && ! panel().isVisible())
-        {
-            clickOn (w.control ("sequencerViewButton"));
-            pumpMessagesUntil ([this] { return panel().isShowing(); });
-        }
-        clickOn (saveButton (s));
-        pumpMessagesUntil ([this, s] { return openDialog (s) != nullptr; });
-        auto* dialog = dynamic_cast<NameEntryDialog*> (openDialog (s));
-        if (dialog == nullptr)
-            throw std::runtime_error (std::string ("no dialog after clicking SAVE for a ") + describe (s));
-        return *dialog;
-    }
-
-    void type (NameEntryDialog& dialog, const juce::String& text)
-    {
-        const auto expected = dialog.getText() + text;
-        ASSERT_TRUE (input.type (text.toStdString())) << text;
-        EXPECT_TRUE (pumpMessagesUntil ([&] { return dialog.getText() == expected; }))
-            << "typed \"" << text << "\", the field holds \"" << dialog.getText() << "\"";
-    }
-
-    // Presses a key and runs the window until it shows what the key should have done.
-    template <typename Condition>
-    void press (const char* keyName, Condition handled)
-    {
-        ASSERT_TRUE (input.pressKey (keyName)) << keyName;
-        EXPECT_TRUE (pumpMessagesUntil (handled)) << keyName << " had no effect";
-    }
-
-    auto closed (Saving s)      { return [this, s] { return openDialog (s) == nullptr; }; }
 
     static bool fieldHasFocus (NameEntryDialog& dialog)
     {
