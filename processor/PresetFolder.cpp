@@ -104,3 +104,16 @@ bool PresetFolder::remove (const juce::String& name) const
     auto file = fileFor (name);
     return file != juce::File() && PresetFileIo::deleteRegularFile (file);
 }
+
+PresetFolder::Occupant PresetFolder::occupantOf (const juce::String& name) const
+{
+    auto file = fileFor (name);
+
+    if (file == juce::File())
+        return Occupant::nothing;
+
+    if (PresetFileIo::isRegularFile (file))
+        return Occupant::presetFile;
+
+    return file.exists() || file.isSymbolicLink() ? Occupant::somethingElse : Occupant::nothing;
+}

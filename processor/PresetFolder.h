@@ -9,6 +9,11 @@ class PresetFolder
 public:
     enum class Kind { global, pattern };
 
+    // What stands where a name's file goes: nothing, a preset file (a regular file or a link to
+    // one), or something else that is no preset and must not be replaced (a folder, a device,
+    // a link to neither).
+    enum class Occupant { nothing, presetFile, somethingElse };
+
     PresetFolder() = default;
     PresetFolder (const juce::File& folder, Kind kind);
 
@@ -39,6 +44,9 @@ public:
     bool writeXml (const juce::String& name, const juce::XmlElement& element) const;
 
     bool remove (const juce::String& name) const;
+
+    // Nothing for a refused name or a disabled folder.
+    Occupant occupantOf (const juce::String& name) const;
 
 private:
     juce::File folder;

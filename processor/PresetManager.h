@@ -40,6 +40,10 @@ public:
     bool loadPreset (const juce::String& name);
     bool deletePreset (const juce::String& name);
 
+    // What stands where a preset or pattern preset of this name would be saved.
+    PresetFolder::Occupant presetOccupant (const juce::String& name) const         { return presets.occupantOf (name); }
+    PresetFolder::Occupant patternPresetOccupant (const juce::String& name) const  { return patterns.occupantOf (name); }
+
     juce::StringArray getPatternPresetList() const;
     bool savePatternPreset (const juce::String& name);
     // The file's lanes into the processor's lanes (sequencer lanes excepted); false (nothing

@@ -1,4 +1,5 @@
 #include "editor/dialogs/SaveNameFlow.h"
+#include "processor/PresetNames.h"
 
 NameEntryDialog* SaveNameFlow::show()
 {
@@ -22,10 +23,7 @@ ConfirmationDialog* SaveNameFlow::nameChosen (int result)
     if (! open || dialog == nullptr)
         return nullptr;
 
-    auto name = result == 1 ? dialog->getText() : juce::String();
-    if (rules.trimName)
-        name = name.trim();
-
+    const auto name = result == 1 ? dialog->getText() : juce::String();
     if (name.isEmpty())
     {
         finish();
@@ -38,7 +36,14 @@ ConfirmationDialog* SaveNameFlow::nameChosen (int result)
         return nullptr;
     }
 
-    if (rules.exists (name))
+    const auto occupant = rules.occupant (name);
+    if (occupant == PresetFolder::Occupant::somethingElse)
+    {
+        dialog->setErrorText (whyInTheWay (name, rules.kindName));
+        return nullptr;
+    }
+
+    if (occupant == PresetFolder::Occupant::presetFile)
     {
         pendingName = name;
         return &dialogs.show (std::make_unique<ConfirmationDialog> (
@@ -48,6 +53,12 @@ ConfirmationDialog* SaveNameFlow::nameChosen (int result)
     finish();
     rules.save (name);
     return nullptr;
+}
+
+juce::String SaveNameFlow::whyInTheWay (const juce::String& name, const juce::String& kindName)
+{
+    return "Something that is not a " + kindName + " file is in the way: \"" + name + PresetNames::fileExtension
+         + "\" is a folder or another kind of item.";
 }
 
 void SaveNameFlow::replaceAnswered (int result)

@@ -391,11 +391,8 @@ SaveNameFlow::Rules PatternPanel::patternSavingRules()
     rules.fieldLabel = "Name:";
     rules.replaceTitle = "Replace Pattern";
     rules.kindName = "pattern preset";
-    rules.trimName = true;
     rules.whyRefused = [] (const juce::String& name) { return PresetNames::whyPatternPresetNameRefused (name); };
-    rules.exists = [this] (const juce::String& name) {
-        return PresetNames::fileForName (presetManager.getPatternsFolder(), name).exists();
-    };
+    rules.occupant = [this] (const juce::String& name) { return presetManager.patternPresetOccupant (name); };
     rules.save = [this] (const juce::String& name) { savePattern (name); };
     return rules;
 }

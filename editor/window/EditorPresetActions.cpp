@@ -89,7 +89,7 @@ SaveNameFlow::Rules VexaAudioProcessorEditor::presetSavingRules()
     rules.replaceTitle = "Replace Preset";
     rules.kindName = "preset";
     rules.whyRefused = [] (const juce::String& name) { return PresetNames::whyPresetNameRefused (name); };
-    rules.exists = [this] (const juce::String& name) { return audioProcessor.getPresetManager().getPresetList().contains (name); };
+    rules.occupant = [this] (const juce::String& name) { return audioProcessor.getPresetManager().presetOccupant (name); };
     rules.save = [this] (const juce::String& name) { savePresetNamed (name); };
     return rules;
 }

@@ -299,6 +299,30 @@ TEST (PresetFolder, AFolderWhereThePresetFileShouldBeIsNeitherReadNorReplaced)
     EXPECT_EQ (snapshotTree (temp.folder), before);
 }
 
+// What a save would meet in a name's place: the window asks before replacing a preset file and
+// refuses at once what is no preset, so the two must never be mistaken for each other.
+TEST (PresetFolder, TellsAPresetFileInANamesPlaceFromSomethingElseThatIsInTheWay)
+{
+    TempFolder temp;
+    PresetFolder folder (temp.folder, PresetFolder::Kind::global);
+    writeFile (temp.folder.getChildFile ("Lead.xml"), "<Parameters/>");
+    temp.folder.getChildFile ("Dir.xml").createDirectory();
+    temp.folder.getChildFile ("Lead.xml").createSymbolicLink (temp.folder.getChildFile ("LinkToLead.xml"), true);
+    temp.folder.getChildFile ("Dir.xml").createSymbolicLink (temp.folder.getChildFile ("LinkToDir.xml"), true);
+    temp.folder.getChildFile ("gone").createSymbolicLink (temp.folder.getChildFile ("Dangling.xml"), true);
+
+    using Occupant = PresetFolder::Occupant;
+    const std::pair<const char*, Occupant> cases[] {
+        { "Lead", Occupant::presetFile },       { "LinkToLead", Occupant::presetFile },
+        { "Dir", Occupant::somethingElse },     { "LinkToDir", Occupant::somethingElse },
+        { "Dangling", Occupant::somethingElse }, { "Free", Occupant::nothing },
+        { "../Lead", Occupant::nothing },       // refused: no file is ever looked at
+    };
+    for (const auto& [name, expected] : cases)
+        EXPECT_EQ (folder.occupantOf (name), expected) << name;
+    EXPECT_EQ (PresetFolder().occupantOf ("Lead"), Occupant::nothing) << "a disabled folder";
+}
+
 TEST (PresetFolder, AFileWhereTheFolderShouldBeDisablesSavingWithoutTouchingIt)
 {
     TempFolder temp;

@@ -2,6 +2,7 @@
 // X server, Save clicked with the pointer, the name typed and Return or Escape pressed on the
 // keyboard (XTest), and the preset files looked for in the test's own HOME.
 #include "tests/editor/dialogs/TopLevelEditor.h"
+#include "tests/editor/ReadOnlyPresetFolders.h"
 #include "tests/support/WindowPoints.h"
 #include "editor/dialogs/ConfirmationDialog.h"
 #include "editor/dialogs/MessageDialog.h"
@@ -106,6 +107,62 @@ TEST_F (DialogTyping, ARefusedNameKeepsTheKeysInTheFieldWithTheReasonUntilItIsMe
     }
 }
 
+// Both dialogs hand the name on exactly as typed, to the store's one table of rules: nothing
+// is trimmed, so a name with a trailing space is refused in both with that reason, and a
+// leading space is kept.
+TEST_F (DialogTyping, BothDialogsJudgeTheNameExactlyAsTyped)
+{
+    for (auto s : { Saving::preset, Saving::pattern })
+    {
+        SCOPED_TRACE (describe (s));
+        const auto why = [s] (const juce::String& name) {
+            return s == Saving::preset ? PresetNames::whyPresetNameRefused (name) : PresetNames::whyPatternPresetNameRefused (name);
+        };
+        for (auto typed : { "abc ", "   " })
+        {
+            auto& dialog = clickSave (s);
+            type (dialog, typed);
+            press ("Return", [&] { return dialog.getErrorText().isNotEmpty(); });
+            EXPECT_EQ (openDialog (s), &dialog) << "\"" << typed << "\" closed the dialog";
+            EXPECT_EQ (dialog.getErrorText(), why ("abc ")) << "\"" << typed << "\"";
+            EXPECT_TRUE (fieldHasFocus (dialog));
+            press ("Escape", closed (s));
+        }
+        EXPECT_EQ (fileFor (s, "x").getParentDirectory().getNumberOfChildFiles (juce::File::findFiles), 0);
+
+        type (clickSave (s), " lead");
+        press ("Return", closed (s));
+        EXPECT_TRUE (fileFor (s, " lead").existsAsFile());
+        EXPECT_FALSE (fileFor (s, "lead").exists());
+    }
+    EXPECT_EQ (w.as<juce::ComboBox> ("presetComboBox").getText(), " lead");
+    EXPECT_EQ (panel().getPatternCombo().getText(), " lead");
+}
+
+// A folder where the file would go is no preset to replace: the name is refused at once with
+// its own reason, and no Replace question comes up.
+TEST_F (DialogTyping, ANameWhoseFileIsAFolderIsRefusedAtOnceWithoutAReplaceQuestion)
+{
+    for (auto s : { Saving::preset, Saving::pattern })
+    {
+        SCOPED_TRACE (describe (s));
+        const auto folder = fileFor (s, "Blocked");
+        ASSERT_TRUE (folder.createDirectory());
+
+        auto& dialog = clickSave (s);
+        type (dialog, "Blocked");
+        press ("Return", [&] { return dialog.getErrorText().isNotEmpty(); });
+        EXPECT_EQ (openDialog (s), &dialog) << "a question or a message replaced the name dialog";
+        EXPECT_EQ (dialog.getErrorText(), SaveNameFlow::whyInTheWay ("Blocked", describe (s)));
+        EXPECT_TRUE (fieldHasFocus (dialog));
+        saveArtefact (*w.editor, s == Saving::preset ? "name-in-the-way-preset" : "name-in-the-way-pattern");
+
+        press ("Escape", closed (s));
+        EXPECT_TRUE (folder.isDirectory());
+        EXPECT_TRUE (folder.deleteRecursively());
+    }
+}
+
 TEST_F (DialogTyping, TheReplaceQuestionConfirmsOnReturnAndCancelsOnEscape)
 {
     for (auto s : { Saving::preset, Saving::pattern })
@@ -132,21 +189,27 @@ TEST_F (DialogTyping, TheReplaceQuestionConfirmsOnReturnAndCancelsOnEscape)
 
 TEST_F (DialogTyping, AFailureMessageClosesOnReturnAndOnEscape)
 {
-    // A folder where the file would go: the store cannot write it.
-    ASSERT_TRUE (fileFor (Saving::preset, "Blocked").createDirectory());
     for (auto key : { "Return", "Escape" })
     {
-        type (clickSave (Saving::preset), "Blocked");
-        press ("Return", [&] { return dynamic_cast<MessageDialog*> (w.editor->getOpenDialog()) != nullptr; });
+        auto& dialog = clickSave (Saving::preset);
+        type (dialog, "Unwritable");
+        {
+            // A folder that takes no file: the store fails to write it.
+            const EditorTest::ScopedReadOnlyPresetFolders readOnly (store());
+            if (! readOnly.bites())
+                GTEST_SKIP() << "folder permissions cannot be made to bite here";
+            press ("Return", [&] { return dynamic_cast<MessageDialog*> (w.editor->getOpenDialog()) != nullptr; });
+        }
         auto* message = dynamic_cast<MessageDialog*> (w.editor->getOpenDialog());
         ASSERT_NE (message, nullptr) << key;
         EXPECT_EQ (message->getTitle(), "Save Failed");
+        EXPECT_TRUE (holdsTheKeys (*message));
 
         press (key, closed (Saving::preset));
         EXPECT_EQ (w.editor->getOpenDialog(), nullptr) << key;
         EXPECT_TRUE (keysBackAtSave (Saving::preset)) << key;
     }
-    fileFor (Saving::preset, "Blocked").deleteRecursively();
+    EXPECT_FALSE (fileFor (Saving::preset, "Unwritable").exists());
 }
 
 TEST_F (DialogTyping, TheHostTestsClickPointsLieOnTheControlsTheyName)

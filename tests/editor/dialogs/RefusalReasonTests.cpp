@@ -35,13 +35,13 @@ TEST (RefusalReasons, EachSaveDialogNamesTheRuleARefusedNameBreaksAndSavesNothin
         std::function<NameEntryDialog&()> open;
         std::function<DialogBox*()> shown;
         juce::String RefusedNames::Case::* reason;
-        bool trims;
+        const char* artefact;
     };
     const Dialog dialogs[] {
         { "Save Preset", [&]() -> NameEntryDialog& { return openSaveDialog (w); },
-          [&] { return w.editor->getOpenDialog(); }, &RefusedNames::Case::presetReason, false },
+          [&] { return w.editor->getOpenDialog(); }, &RefusedNames::Case::presetReason, "refused-name-preset.png" },
         { "Save Pattern", [&]() -> NameEntryDialog& { return openPatternSaveDialog (panel); },
-          [&] { return panel.getOpenDialog(); }, &RefusedNames::Case::patternReason, true },
+          [&] { return panel.getOpenDialog(); }, &RefusedNames::Case::patternReason, "refused-name-pattern.png" },
     };
 
     for (const auto& d : dialogs)
@@ -52,8 +52,8 @@ TEST (RefusalReasons, EachSaveDialogNamesTheRuleARefusedNameBreaksAndSavesNothin
         for (const auto& c : RefusedNames::cases())
         {
             const auto& reason = c.*d.reason;
-            // An empty name only closes the dialog; the pattern dialog trims what is typed.
-            if (reason.isEmpty() || c.name.isEmpty() || (d.trims && c.name != c.name.trim()))
+            // An empty name only closes the dialog; any other is judged exactly as typed.
+            if (reason.isEmpty() || c.name.isEmpty())
                 continue;
             SCOPED_TRACE (d.title + (" " + RefusedNames::describe (c.name)));
 
@@ -62,8 +62,7 @@ TEST (RefusalReasons, EachSaveDialogNamesTheRuleARefusedNameBreaksAndSavesNothin
             EXPECT_EQ (d.shown(), &dialog) << "the dialog stays open";
             EXPECT_EQ (dialog.getErrorText(), reason);
             if (reason == RefusedNames::Reason::device)
-                savePng (w.editor->createComponentSnapshot (w.editor->getLocalBounds()),
-                         juce::String ("refused-name-") + (d.trims ? "pattern" : "preset") + ".png");
+                savePng (w.editor->createComponentSnapshot (w.editor->getLocalBounds()), d.artefact);
         }
         dialog.pressButton (0);
         EXPECT_EQ (d.shown(), nullptr);

@@ -2,6 +2,8 @@
 // presets, choosing one loads it, deleting keeps or clears what is shown, the browser's changes
 // refill the list.
 #include "tests/editor/window/WindowTestSupport.h"
+#include "tests/editor/ReadOnlyPresetFolders.h"
+#include <optional>
 #include "editor/dialogs/ConfirmationDialog.h"
 #include "editor/dialogs/NameEntryDialog.h"
 #include "processor/PresetNames.h"
@@ -149,10 +151,10 @@ TEST (EditorPresetActions, AnExistingNameIsReplacedOnlyAfterConfirmation)
 // failure message) as a stale answer of the name dialog, which closed it unseen.
 TEST (EditorPresetActions, ReturnTypedTwiceQuicklyLeavesTheDialogItOpensOpen)
 {
-    struct Case { const char* name; const char* opens; };
+    struct Case { const char* name; const char* opens; bool readOnly; };
     const Case cases[] {
-        { "Keep",    "Replace Preset" },   // exists: the question asks before replacing it
-        { "Blocked", "Save Failed" },      // a folder stands where the file would go
+        { "Keep",    "Replace Preset", false },   // exists: the question asks before replacing it
+        { "Blocked", "Save Failed",    true },    // the folder takes no file
     };
 
     for (const auto& c : cases)
@@ -161,17 +163,24 @@ TEST (EditorPresetActions, ReturnTypedTwiceQuicklyLeavesTheDialogItOpensOpen)
         Window w;
         removeAllPresets (*w.processor);
         savePresetWithDepth (*w.processor, "Keep", 0.1f);
-        const auto blocked = presetFile (*w.processor, "Blocked");
-        ASSERT_TRUE (blocked.createDirectory());
         w.open();
         setPlain (*w.processor, "dropout_depth", 0.9f);
 
         auto& dialog = openSaveDialog (w);
         dialog.setText (c.name);
         const juce::KeyPress returnKey (juce::KeyPress::returnKey);
-        dialog.getField().keyPressed (returnKey);
-        dialog.getField().keyPressed (returnKey);
-        pumpMessagesUntil ([] { return false; }, 100);
+        {
+            std::optional<EditorTest::ScopedReadOnlyPresetFolders> readOnly;
+            if (c.readOnly)
+            {
+                readOnly.emplace (w.processor->getPresetManager());
+                if (! readOnly->bites())
+                    GTEST_SKIP() << "folder permissions cannot be made to bite here";
+            }
+            dialog.getField().keyPressed (returnKey);
+            dialog.getField().keyPressed (returnKey);
+            pumpMessagesUntil ([] { return false; }, 100);
+        }
 
         auto* opened = w.editor->getOpenDialog();
         ASSERT_NE (opened, nullptr) << "the dialog the first Return opened is still there";
@@ -181,7 +190,7 @@ TEST (EditorPresetActions, ReturnTypedTwiceQuicklyLeavesTheDialogItOpensOpen)
 
         ASSERT_TRUE (w.processor->getPresetManager().loadPreset ("Keep"));
         EXPECT_NEAR (plain (*w.processor, "dropout_depth"), juce::String (c.name) == "Keep" ? 0.9f : 0.1f, 1e-4);
-        blocked.deleteRecursively();
+        EXPECT_FALSE (presetFile (*w.processor, "Blocked").exists());
         removeAllPresets (*w.processor);
     }
 }
@@ -215,17 +224,21 @@ TEST (EditorPresetActions, FailuresToSaveOrLoadAreShownAndDeletingANameWithoutAF
     w.open();
     auto& folder = w.processor->getPresetManager().getPresetsFolder();
 
-    // A folder where the file would go: the store cannot write it.
-    ASSERT_TRUE (folder.getChildFile ("Blocked.xml").createDirectory());
+    // A folder that takes no file: the store cannot write it.
     auto& dialog = openSaveDialog (w);
     dialog.setText ("Blocked");
-    dialog.pressButton (1);
+    {
+        const EditorTest::ScopedReadOnlyPresetFolders readOnly (w.processor->getPresetManager());
+        if (! readOnly.bites())
+            GTEST_SKIP() << "folder permissions cannot be made to bite here";
+        dialog.pressButton (1);
+    }
     auto* message = w.editor->getOpenDialog();
     ASSERT_NE (message, nullptr);
     EXPECT_EQ (message->getTitle(), "Save Failed");
     message->pressButton (0);
     EXPECT_EQ (w.editor->getOpenDialog(), nullptr);
-    folder.getChildFile ("Blocked.xml").deleteRecursively();
+    EXPECT_FALSE (folder.getChildFile ("Blocked.xml").exists());
 
     // A file that is not a preset.
     ASSERT_TRUE (folder.getChildFile ("Broken.xml").replaceWithText ("not xml at all"));
