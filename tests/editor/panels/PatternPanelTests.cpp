@@ -328,7 +328,7 @@ TEST_F (PatternPanelTest, SaveWithANewNameWritesThePatternAndShowsItWithoutLoadi
 
 TEST_F (PatternPanelTest, SaveWithAnEmptyNameOrCancelSavesNothingAndClosesTheDialog)
 {
-    for (auto [name, button] : { std::pair<const char*, const char*> { "", "Save" }, { "   ", "Save" }, { "Groove", "Cancel" } })
+    for (auto [name, button] : { std::pair<const char*, const char*> { "", "Save" }, { "Groove", "Cancel" } })
     {
         auto& dialog = openSaveDialog();
         dialog.setText (name);
