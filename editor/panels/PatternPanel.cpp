@@ -323,8 +323,11 @@ void PatternPanel::stepMenuChosen (int step, const juce::StringArray& names, int
 
     const auto& name = names[result - 1];
     if (! processor.loadPatternPresetIntoStep (step, name))
+    {
         dialogs.showMessage ("Assign Failed", "The pattern preset \"" + name + "\" could not be read, so step "
                                           + juce::String (step + 1) + " keeps its pattern.");
+        patternPresetsMayHaveChanged();
+    }
     repaintLaneView();
 }
 
@@ -418,12 +421,17 @@ void PatternPanel::patternComboChanged()
     if (! presetManager.loadPatternPreset (name))
     {
         dialogs.showMessage ("Load Failed", "The pattern preset \"" + name + "\" could not be read.");
-        // A file removed behind the window's back leaves the lists.
-        refreshPatternPresetCombo();
-        if (onPatternPresetsChanged != nullptr)
-            onPatternPresetsChanged();
+        patternPresetsMayHaveChanged();
     }
     repaintLaneView();
+}
+
+// A load or an assignment that failed may have found the file gone: it leaves the lists.
+void PatternPanel::patternPresetsMayHaveChanged()
+{
+    refreshPatternPresetCombo();
+    if (onPatternPresetsChanged != nullptr)
+        onPatternPresetsChanged();
 }
 
 

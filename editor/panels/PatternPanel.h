@@ -46,7 +46,8 @@ public:
 
     std::function<void()> onClose;
     // Called when the pattern presets on disk turned out different from what the combo held: after
-    // a save, and after a load that failed (the file may be gone). Other lists refresh from it.
+    // a save, and after a load or a step assignment that failed (the file may be gone). Other
+    // lists refresh from it.
     std::function<void()> onPatternPresetsChanged;
 
     void refreshPatternPresetCombo();
@@ -157,6 +158,7 @@ private:
     void showStepMenu (int step);
     void clearCurrentLane();
     void savePattern (const juce::String& name);
+    void patternPresetsMayHaveChanged();
     SaveNameFlow::Rules patternSavingRules();
 
     void runButtonClicked();

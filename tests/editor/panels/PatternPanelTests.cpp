@@ -267,16 +267,29 @@ TEST_F (PatternPanelTest, StepMenuCompletionAssignsTheChosenPresetOrNothing)
     EXPECT_EQ (slotName (6), "Empty");
 }
 
-TEST_F (PatternPanelTest, StepMenuCompletionReportsAPresetThatCannotBeRead)
+// The failure shows the file gone, so the pattern box no longer shows or offers its name, and
+// the other lists are told to refresh too.
+TEST_F (PatternPanelTest, StepMenuCompletionReportsAPresetThatCannotBeReadAndDropsItsNameFromTheBox)
 {
     ASSERT_TRUE (store().savePatternPreset ("Alpha"));
-    auto completion = panel->stepMenuCompletion (2, { "Alpha" });
+    ASSERT_TRUE (store().savePatternPreset ("Beta"));
+    panel->refreshPatternPresetCombo();
+    auto& box = panel->getPatternCombo();
+    box.setText ("Alpha", juce::dontSendNotification);
+    int listsRefreshed = 0;
+    panel->onPatternPresetsChanged = [&] { ++listsRefreshed; };
+
+    auto completion = panel->stepMenuCompletion (2, { "Alpha", "Beta" });
     ASSERT_TRUE (store().deletePatternPreset ("Alpha"));   // gone while the menu was open
 
     completion (1);
     EXPECT_EQ (slotName (2), "Empty");
     ASSERT_NE (panel->getOpenDialog(), nullptr);
     EXPECT_EQ (panel->getOpenDialog()->getTitle(), "Assign Failed");
+    EXPECT_NE (box.getText(), "Alpha");
+    ASSERT_EQ (box.getNumItems(), 1);
+    EXPECT_EQ (box.getItemText (0), "Beta");
+    EXPECT_EQ (listsRefreshed, 1);
     click (dialogButton (*panel->getOpenDialog(), "OK"));
     EXPECT_EQ (panel->getOpenDialog(), nullptr);
 }
