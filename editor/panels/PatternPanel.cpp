@@ -640,12 +640,25 @@ void PatternPanel::drawLane (juce::Graphics& g, juce::Rectangle<float> area)
     }
 }
 
+// Beside the pointer as it draws, but always wholly inside the panel, below the top bar and
+// right of the lane list, so a stroke past an edge neither loses it nor hides a button behind it.
+juce::Rectangle<int> PatternPanel::getValueBubbleBounds() const
+{
+    constexpr int width = 80, height = 20;
+    const auto w = getWidth(), h = getHeight();
+    const auto left = juce::jmin (w, laneColumnWidth), top = juce::jmin (h, topBarHeight);
+    const auto mx = valueBubblePosition.x, my = valueBubblePosition.y;
+
+    const auto bx = mx + 15 + width > w ? w - width : mx + 15;
+    const auto by = my - 25 < top ? my + 5 : my - 25;
+    return { juce::jlimit (left, juce::jmax (left, w - width), bx),
+             juce::jlimit (top, juce::jmax (top, h - height), by),
+             width, height };
+}
+
 void PatternPanel::drawValueBubble (juce::Graphics& g)
 {
-    const auto mx = valueBubblePosition.x, my = valueBubblePosition.y;
-    const auto bx = mx + 15 + 80 > getWidth() ? getWidth() - 80 : mx + 15;
-    const auto by = my - 25 < 0 ? my + 5 : my - 25;
-    const juce::Rectangle<float> bubble ((float) bx, (float) by, 80.0f, 20.0f);
+    const auto bubble = getValueBubbleBounds().toFloat();
 
     g.setColour (juce::Colours::black.withAlpha ((juce::uint8) 0xcc));
     g.fillRoundedRectangle (bubble, 4.0f);

@@ -170,6 +170,7 @@ private:
     void repaintLaneViewIfChanged();
 
     void drawLane (juce::Graphics&, juce::Rectangle<float> area);
+    juce::Rectangle<int> getValueBubbleBounds() const;
     void drawValueBubble (juce::Graphics&);
     void drawRunningDisplay (juce::Graphics&, juce::Rectangle<float> area);
 

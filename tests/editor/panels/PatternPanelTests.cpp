@@ -814,6 +814,56 @@ TEST_F (PatternPanelTest, TheValueBubbleStaysInsideThePanel)
     EXPECT_FALSE (outlineIn (image, 420 - 80, top + 3, top + 17));
 }
 
+// A stroke past the top or the bottom of the steps writes the end value; its bubble stays whole
+// inside the panel and off every button, wherever the pointer goes.
+TEST_F (PatternPanelTest, TheBubbleOfAStrokePastTheTopOrBottomStaysWholeInsideThePanelAndOffTheButtons)
+{
+    // Where the two pictures differ: the bubble, seen as the panel draws it.
+    auto differingArea = [] (const juce::Image& a, const juce::Image& b) {
+        juce::Rectangle<int> area;
+        for (int y = 0; y < a.getHeight(); ++y)
+            for (int x = 0; x < a.getWidth(); ++x)
+                if (a.getPixelAt (x, y) != b.getPixelAt (x, y))
+                    area = area.isEmpty() ? juce::Rectangle<int> (x, y, 1, 1) : area.getUnion ({ x, y, 1, 1 });
+        return area;
+    };
+
+    selectLane ("cutoff");
+    const auto steps = panel->getStepArea();
+    const auto h = (float) panel->getHeight();
+    const juce::Rectangle<int> buttons[] {
+        panel->getCloseButton().getBounds(), panel->getRunButton().getBounds(), panel->getClearButton().getBounds(),
+        panel->getSaveButton().getBounds(), panel->getPatternCombo().getBounds(), panel->getLaneViewport().getBounds(),
+    };
+    const std::pair<float, const char*> heights[] {
+        { -200.0f, "far above the panel" }, { (float) steps.getY() - 15.0f, "over the top bar" },
+        { (float) steps.getY(), "on the top row" }, { (float) steps.getBottom() + 5.0f, "just below the steps" },
+        { h + 200.0f, "far below the panel" },
+    };
+
+    for (int step : { 0, 15 })
+    {
+        for (const auto& [y, where] : heights)
+        {
+            SCOPED_TRACE ("step " + juce::String (step + 1) + ", " + where);
+            const auto x = at (step, 0.5f).x;
+            press (*panel, at (step, 0.5f));
+            drag (*panel, { x, y });
+            const auto during = step == 15 && y < 0.0f ? saveArtefact (*panel, "pattern-bubble-past-the-top") : snapshot (*panel);
+            release (*panel, { x, y });
+
+            const auto bubble = differingArea (during, snapshot (*panel));
+            EXPECT_GE (bubble.getWidth(), 80) << bubble.toString() << ": cut off by the panel's edge";
+            EXPECT_GE (bubble.getHeight(), 20) << bubble.toString() << ": cut off by the panel's edge";
+            EXPECT_TRUE (panel->getLocalBounds().contains (bubble)) << bubble.toString();
+            for (const auto& button : buttons)
+                EXPECT_FALSE (bubble.intersects (button)) << bubble.toString() << " covers " << button.toString();
+        }
+        EXPECT_FLOAT_EQ (proc().getLaneValue ("cutoff", 0, step), PatternLaneMapping::storedValue (PatternLaneMapping::quantise (0.0f, "cutoff", false), "cutoff", {}))
+            << "the last stroke, past the bottom, wrote the lowest value";
+    }
+}
+
 //==============================================================================
 // The audio thread runs blocks while the message thread edits lanes, renames step slots and
 // reads the running display.
