@@ -59,13 +59,21 @@ void DialogBox::setMessage (const juce::String& newMessage)
     repaint();
 }
 
-int DialogBox::getMessageHeight() const
+// The message as it is drawn, wrapped to the box: measured and painted from the same layout, so
+// every message keeps one text size and a long one takes more lines instead of shrinking.
+juce::TextLayout DialogBox::layOutMessage() const
 {
     juce::AttributedString text;
-    text.append (message, juce::Font (messageFontHeight));
+    text.append (message, juce::Font (messageFontHeight), findColour (juce::AlertWindow::textColourId));
+    text.setJustification (juce::Justification::topLeft);
     juce::TextLayout layout;
     layout.createLayout (text, (float) (boxWidth - 3 * margin - iconSize));
-    return juce::jmax (iconSize, (int) std::ceil (layout.getHeight()));
+    return layout;
+}
+
+int DialogBox::getMessageHeight() const
+{
+    return juce::jmax (iconSize, (int) std::ceil (layOutMessage().getHeight()));
 }
 
 juce::Rectangle<int> DialogBox::getBoxBounds() const
@@ -101,9 +109,7 @@ void DialogBox::paint (juce::Graphics& g)
     if (icon != Icon::none)
         paintIcon (g, messageRow.removeFromLeft (iconSize).withHeight (iconSize).toFloat());
     messageRow.removeFromLeft (icon != Icon::none ? margin : 0);
-    g.setColour (findColour (juce::AlertWindow::textColourId));
-    g.setFont (juce::Font (messageFontHeight));
-    g.drawFittedText (message, messageRow, juce::Justification::topLeft, 8, 1.0f);
+    layOutMessage().draw (g, messageRow.toFloat());
 }
 
 void DialogBox::paintIcon (juce::Graphics& g, juce::Rectangle<float> area) const

@@ -59,6 +59,7 @@ private:
     Icon icon;
     std::vector<Choice> choices;
 
+    juce::TextLayout layOutMessage() const;
     int getMessageHeight() const;
     void fillParent();
     void paintIcon (juce::Graphics&, juce::Rectangle<float> area) const;

@@ -132,3 +132,50 @@ TEST (InWindowDialogs, UseTheDialogColours)
     const auto box = dialog.getBoxBounds();
     EXPECT_TRUE (isRoughly (image.getPixelAt (box.getX() + 4, box.getBottom() - 4), juce::Colour (0xff0f0f0f)));
 }
+
+// One look for every message: the text is written at the same size whatever its length; a long
+// message wraps onto more lines instead of shrinking.
+TEST (InWindowDialogs, EveryMessageIsWrittenAtTheSameTextSize)
+{
+    // The height of the ink of the message's first line: the second run of inked rows across
+    // the box right of the icon (the first is the title), above the buttons.
+    auto firstLineHeight = [] (const juce::String& title, const juce::String& text, const char* artefact) {
+        juce::Component window;
+        window.setSize (1200, 450);
+        MessageDialog message (title, text);
+        window.addAndMakeVisible (message);
+        const auto image = saveArtefact (window, artefact);
+
+        const auto box = message.getBoxBounds();
+        const auto bottom = dialogButton (message, "OK").getY();
+        auto inked = [&] (int y) {
+            for (int x = box.getCentreX() - 100; x < box.getRight() - 14; ++x)
+                if (image.getPixelAt (x, y).getBrightness() > 0.5f)
+                    return true;
+            return false;
+        };
+        int runs = 0, start = 0;
+        for (int y = box.getY() + 2; y < bottom; ++y)
+        {
+            if (inked (y) && ! inked (y - 1))
+            {
+                ++runs;
+                start = y;
+            }
+            if (runs == 2 && ! inked (y + 1))
+                return y + 1 - start;
+        }
+        return 0;
+    };
+
+    // Each first line has letters reaching up (l, d, h) and down (p).
+    const auto shortOne = firstLineHeight ("Load Failed", "The preset \"Lead\" could not be read.", "dialog-message-short");
+    const auto longOne = firstLineHeight ("No Presets Found",
+                                          "Please save at least one pattern preset using the SAVE button before assigning it to a step.",
+                                          "dialog-message-long");
+    const auto assign = firstLineHeight ("Assign Failed", "The pattern preset \"Lead\" could not be read, so step 4 keeps its pattern.",
+                                         "dialog-message-assign");
+    EXPECT_GT (shortOne, 8);
+    EXPECT_NEAR (longOne, shortOne, 1);
+    EXPECT_NEAR (assign, shortOne, 1);
+}
