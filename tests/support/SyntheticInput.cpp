@@ -72,14 +72,24 @@ void SyntheticInput::ignoreXErrors()
 
 void SyntheticInput::click (int screenX, int screenY)
 {
+    clickButton (screenX, screenY, 1);
+}
+
+void SyntheticInput::rightClick (int screenX, int screenY)
+{
+    clickButton (screenX, screenY, 3);
+}
+
+void SyntheticInput::clickButton (int screenX, int screenY, unsigned int button)
+{
     auto* display = impl->display;
     XTestFakeMotionEvent (display, -1, screenX, screenY, CurrentTime);
     XSync (display, False);
     Impl::pause();
-    XTestFakeButtonEvent (display, 1, True, CurrentTime);
+    XTestFakeButtonEvent (display, button, True, CurrentTime);
     XSync (display, False);
     Impl::pause();
-    XTestFakeButtonEvent (display, 1, False, CurrentTime);
+    XTestFakeButtonEvent (display, button, False, CurrentTime);
     XSync (display, False);
     Impl::pause();
 }

@@ -23,6 +23,8 @@ public:
 
     // A left click at a point of the screen (the pointer moves there first).
     void click (int screenX, int screenY);
+    // The same with the right button (the one that opens context menus).
+    void rightClick (int screenX, int screenY);
 
     // Presses and releases the keys for each character, with Shift where the keyboard map
     // needs it. Printable ASCII only; false (and nothing typed) for anything the map lacks.
@@ -33,5 +35,6 @@ public:
 
 private:
     struct Impl;
+    void clickButton (int screenX, int screenY, unsigned int button);
     Impl* impl;
 };

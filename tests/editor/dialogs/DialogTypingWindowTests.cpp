@@ -219,7 +219,7 @@ TEST_F (DialogTyping, TheHostTestsClickPointsLieOnTheControlsTheyName)
     EXPECT_TRUE (lies (w.control ("savePresetButton"), WindowPoints::savePresetButton));
     EXPECT_TRUE (lies (w.control ("sequencerViewButton"), WindowPoints::sequencerViewButton));
     clickOn (w.control ("sequencerViewButton"));
-    ASSERT_TRUE (pumpMessagesUntil ([this] { return panel().isShowing(); }));
+    ASSERT_TRUE (pumpMessagesUntil ([this] { return panel().isVisible(); }));
     EXPECT_TRUE (lies (panel().getSaveButton(), WindowPoints::patternSaveButton));
 }
 

@@ -81,11 +81,11 @@ TEST_F (FailureMessage, AGoneNameChosenInAListBringsUpAMessageThatHoldsTheKeysUn
             EXPECT_EQ (openDialog (s), &message) << "the message is still up";
             EXPECT_FLOAT_EQ (current (s), 0.3f) << "nothing was loaded behind the message";
             EXPECT_EQ (list.getText(), "");
-            EXPECT_EQ (findMenuItem ("B"), nullptr) << "no list opened over the message";
+            EXPECT_FALSE (menuIsOpen()) << "no list opened over the message";
             saveArtefact (*w.editor, juce::String ("gone-") + (s == Saving::preset ? "preset" : "pattern") + "-message");
 
             press (key, closed (s));
-            EXPECT_EQ (findMenuItem ("B"), nullptr) << key << " opened the list";
+            EXPECT_FALSE (menuIsOpen()) << key << " opened the list";
             EXPECT_EQ (juce::Component::getCurrentlyFocusedComponent(), &list)
                 << "the keys go back to the box, not to " << focusedName();
             EXPECT_FLOAT_EQ (current (s), 0.3f);
@@ -94,5 +94,74 @@ TEST_F (FailureMessage, AGoneNameChosenInAListBringsUpAMessageThatHoldsTheKeysUn
             removeAllPresets (*w.processor);
             removeAllPatternPresets (*w.processor);
         }
+    }
+}
+
+// The same holds for a message raised by a choice in a menu (the step menu's "Assign Failed",
+// the pattern preset removed while the menu was open) and by a key (the header's box, holding
+// the keys, stepped down onto a preset whose file is gone).
+TEST_F (FailureMessage, AMessageRaisedByAMenuChoiceOrByAKeyHoldsTheKeysToo)
+{
+    {
+        SCOPED_TRACE ("step menu");
+        saveAs (Saving::pattern, "A", 0.6f);
+        saveAs (Saving::pattern, "B", 0.9f);
+        openWindow();
+        openPatternPanel();
+        for (auto& button : panel().getLaneButtons())
+            if (button->getButtonText() == "Preset")
+                button->triggerClick();
+        ASSERT_TRUE (pumpMessagesUntil ([this] { return panel().getCurrentLaneId() == "preset"; }));
+
+        const auto area = panel().getStepArea();
+        const auto step4 = panel().localPointToGlobal (juce::Point<int> (area.getX() + area.getWidth() * 7 / 32, area.getCentreY()));
+        input.rightClick (step4.x, step4.y);
+        ASSERT_TRUE (waitForMenu()) << "no step menu";
+        EXPECT_TRUE (fileFor (Saving::pattern, "A").deleteFile());
+        chooseInMenu ("A");
+        ASSERT_TRUE (pumpMessagesUntil ([this] { return panel().getOpenDialog() != nullptr; }));
+        auto& message = *panel().getOpenDialog();
+        EXPECT_EQ (message.getTitle(), "Assign Failed");
+        settle (300);
+        EXPECT_TRUE (holdsTheKeys (message)) << "the keys are with " << focusedName();
+
+        ASSERT_TRUE (input.pressKey ("Down"));
+        settle (300);
+        EXPECT_EQ (panel().getOpenDialog(), &message);
+        press ("Escape", closed (Saving::pattern));
+        EXPECT_EQ (StepSlots::getPresetName (w.processor->stepSlots, w.processor->stepSlotLock, 3), PresetNames::emptyStepName);
+        w.close();
+        removeAllPatternPresets (*w.processor);
+    }
+    {
+        SCOPED_TRACE ("arrow key");
+        saveAs (Saving::preset, "A", 0.6f);
+        saveAs (Saving::preset, "B", 0.9f);
+        set (Saving::preset, 0.3f);
+        openWindow();
+        auto& list = box (Saving::preset);
+        EXPECT_TRUE (fileFor (Saving::preset, "A").deleteFile());
+
+        // Clicked open and shut again with Escape: the box holds the keys, nothing shown.
+        clickOn (list);
+        ASSERT_TRUE (waitForMenu());
+        press ("Escape", [] { return ! menuIsOpen(); });
+        settle (100);
+        ASSERT_EQ (juce::Component::getCurrentlyFocusedComponent(), &list) << focusedName();
+
+        press ("Down", [this] { return w.editor->getOpenDialog() != nullptr; });
+        ASSERT_NE (w.editor->getOpenDialog(), nullptr);
+        auto& message = *w.editor->getOpenDialog();
+        EXPECT_EQ (message.getTitle(), "Load Failed");
+        settle (300);
+        EXPECT_TRUE (holdsTheKeys (message)) << "the keys are with " << focusedName();
+
+        ASSERT_TRUE (input.pressKey ("Down"));
+        settle (300);
+        EXPECT_EQ (w.editor->getOpenDialog(), &message);
+        EXPECT_FLOAT_EQ (current (Saving::preset), 0.3f) << "B was loaded behind the message";
+        press ("Return", closed (Saving::preset));
+        EXPECT_EQ (juce::Component::getCurrentlyFocusedComponent(), &list) << focusedName();
+        EXPECT_FLOAT_EQ (current (Saving::preset), 0.3f);
     }
 }

@@ -86,42 +86,68 @@ protected:
         if (panel().isVisible())
             return;
         clickOn (w.control ("sequencerViewButton"));
-        ASSERT_TRUE (pumpMessagesUntil ([this] { return panel().isShowing(); }));
+        // isVisible, not isShowing: see menuItems.
+        ASSERT_TRUE (pumpMessagesUntil ([this] { return panel().isVisible(); }));
     }
 
-    // The item of an open pop-up menu or combo box list showing this text, wherever the menu
-    // lies (inside the plug-in window or on the desktop), or null.
-    static juce::Component* findMenuItem (const juce::String& text)
+    // Every visible item of an open pop-up menu or combo box list, wherever the menu lies
+    // (inside the plug-in window or on the desktop), top to bottom. Visibility is read from the
+    // components alone: isShowing asks the X server about a top-level window, and a round trip
+    // made while waiting can leave the server's events unread in the client's queue.
+    static juce::Array<juce::Component*> menuItems()
     {
-        std::function<juce::Component* (juce::Component&)> search = [&] (juce::Component& c) -> juce::Component*
+        juce::Array<juce::Component*> items;
+        std::function<void (juce::Component&)> search = [&] (juce::Component& c)
         {
-            if (! c.isShowing())
-                return nullptr;
-            if (auto* handler = c.getAccessibilityHandler())
-                if (handler->getRole() == juce::AccessibilityRole::menuItem && handler->getTitle() == text)
-                    return &c;
+            if (! c.isVisible())
+                return;
+            if (juce::String (typeid (c).name()).contains ("PopupMenu13HelperClasses13ItemComponent"))
+                items.add (&c);
             for (auto* child : c.getChildren())
-                if (auto* found = search (*child))
-                    return found;
-            return nullptr;
+                search (*child);
         };
         auto& desktop = juce::Desktop::getInstance();
         for (int i = 0; i < desktop.getNumComponents(); ++i)
-            if (auto* found = search (*desktop.getComponent (i)))
-                return found;
+            search (*desktop.getComponent (i));
+        return items;
+    }
+
+    static bool menuIsOpen()    { return ! menuItems().isEmpty(); }
+
+    // Waits for a menu to open and settle: it ignores a release that comes within 250 ms of
+    // its opening.
+    static bool waitForMenu()
+    {
+        if (! pumpMessagesUntil (menuIsOpen))
+            return false;
+        settle (300);
+        return menuIsOpen();
+    }
+
+    // The item of the open menu showing this text (its accessibility title), or null.
+    static juce::Component* findMenuItem (const juce::String& text)
+    {
+        for (auto* item : menuItems())
+            if (auto* handler = item->getAccessibilityHandler(); handler != nullptr && handler->getTitle() == text)
+                return item;
         return nullptr;
     }
 
-    // Clicks the box open, then the item with this text in its list, as a hand does.
+    // Clicks the item with this text in the menu that has just been opened, as a hand does.
+    void chooseInMenu (const juce::String& text)
+    {
+        ASSERT_TRUE (waitForMenu()) << "no menu opened";
+        auto* item = findMenuItem (text);
+        ASSERT_NE (item, nullptr) << "no item \"" << text << "\" in the menu";
+        EXPECT_TRUE (w.editor->isParentOf (item)) << "the menu opens inside the plug-in window";
+        clickOn (*item);
+    }
+
+    // Clicks the box open, then the item with this text in its list.
     void chooseInList (juce::ComboBox& box, const juce::String& text)
     {
         clickOn (box);
-        ASSERT_TRUE (pumpMessagesUntil ([&] { return box.isPopupActive(); })) << "the click did not open the list";
-        ASSERT_TRUE (pumpMessagesUntil ([&] { return findMenuItem (text) != nullptr; })) << "no item \"" << text << "\" in the list";
-        EXPECT_TRUE (w.editor->isParentOf (findMenuItem (text))) << "the list opens inside the plug-in window";
-        // A list ignores the release of a click that comes within 250 ms of its opening.
-        settle (300);
-        clickOn (*findMenuItem (text));
+        chooseInMenu (text);
     }
 
     juce::Component& saveButton (Saving s)
