@@ -72,10 +72,12 @@ void DialogHolder::retire()
     closed = std::move (dialog);
 }
 
-// Something behind the backdrop took the keys: they go back to the dialog.
+// Something behind the backdrop took the keys: they go back to the dialog. Another dialog
+// keeps them (two holders must never pull the focus to and fro).
 void DialogHolder::globalFocusChanged (juce::Component* focused)
 {
-    if (dialog == nullptr || focused == nullptr || focused == dialog.get() || dialog->isParentOf (focused))
+    if (dialog == nullptr || focused == nullptr || dynamic_cast<DialogBox*> (focused) != nullptr
+        || focused->findParentComponentOfClass<DialogBox>() != nullptr)
         return;
     auto& window = findPluginWindow (owner);
     if (focused == &window || window.isParentOf (focused))

@@ -179,3 +179,25 @@ TEST (InWindowDialogs, EveryMessageIsWrittenAtTheSameTextSize)
     EXPECT_NEAR (longOne, shortOne, 1);
     EXPECT_NEAR (assign, shortOne, 1);
 }
+
+// A dialog holds its own window only: the controls behind it are blocked, those of another
+// plug-in window (a second instance in the same host) go on working.
+TEST (InWindowDialogs, BlockOnlyTheControlsOfTheirOwnWindow)
+{
+    VexaAudioProcessor first, second;
+    TestEditor one (first), two (second);
+    juce::TextButton behind, elsewhere;
+    one.addAndMakeVisible (behind);
+    two.addAndMakeVisible (elsewhere);
+    Widget widget;
+    one.addAndMakeVisible (widget);
+
+    auto& dialog = widget.dialogs.show (std::make_unique<MessageDialog> ("Title", "Message"));
+    EXPECT_TRUE (behind.isCurrentlyBlockedByAnotherModalComponent());
+    EXPECT_FALSE (elsewhere.isCurrentlyBlockedByAnotherModalComponent());
+    EXPECT_FALSE (dialog.isCurrentlyBlockedByAnotherModalComponent());
+
+    widget.dialogs.close();
+    EXPECT_FALSE (behind.isCurrentlyBlockedByAnotherModalComponent());
+    EXPECT_EQ (juce::Component::getNumCurrentlyModalComponents(), 0);
+}
