@@ -150,9 +150,8 @@ void DialogBox::resized()
 
 bool DialogBox::keyPressed (const juce::KeyPress& key)
 {
-    // A key meant for a control behind the backdrop came here instead: the keys are ours.
-    if (! hasKeyboardFocus (true))
-        grabKeyboardFocus();
+    // A key meant for a control behind the backdrop came here instead.
+    holdKeys();
 
     if (choices.empty())
         return false;
@@ -174,8 +173,14 @@ bool DialogBox::canModalEventBeSentToComponent (const juce::Component* target)
     return target != nullptr && target->getTopLevelComponent() != getTopLevelComponent();
 }
 
-// A click that reached the window behind it (none should, past the backdrop): the keys stay here.
+// A click that reached the window behind it (none should, past the backdrop).
 void DialogBox::inputAttemptWhenModal()
+{
+    holdKeys();
+}
+
+// The keys belong to the dialog while it is up.
+void DialogBox::holdKeys()
 {
     if (! hasKeyboardFocus (true))
         grabKeyboardFocus();

@@ -59,6 +59,7 @@ private:
     Icon icon;
     std::vector<Choice> choices;
 
+    void holdKeys();
     juce::TextLayout layOutMessage() const;
     int getMessageHeight() const;
     void fillParent();

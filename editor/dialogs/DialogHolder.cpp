@@ -8,12 +8,12 @@ DialogHolder::~DialogHolder()
 }
 
 // The control of the plug-in window that has the keys, or had them last while another window
-// (a combo box's list, say) held them.
+// (a combo box's list, say) held them; never a control of another window.
 juce::Component* DialogHolder::focusedInWindow() const
 {
     auto& window = findPluginWindow (owner);
     if (auto* focused = juce::Component::getCurrentlyFocusedComponent())
-        return focused;
+        return focused == &window || window.isParentOf (focused) ? focused : nullptr;
     if (auto* peer = window.getPeer())
         if (auto* last = peer->getLastFocusedSubcomponent(); last != nullptr && window.isParentOf (last))
             return last;

@@ -326,7 +326,7 @@ void PatternPanel::stepMenuChosen (int step, const juce::StringArray& names, int
     {
         dialogs.showMessage ("Assign Failed", "The pattern preset \"" + name + "\" could not be read, so step "
                                           + juce::String (step + 1) + " keeps its pattern.");
-        patternPresetsMayHaveChanged();
+        refreshPatternPresetLists();
     }
     repaintLaneView();
 }
@@ -407,10 +407,8 @@ void PatternPanel::savePattern (const juce::String& name)
         dialogs.showMessage ("Save Failed", "The pattern preset \"" + name + "\" could not be written.");
         return;
     }
-    refreshPatternPresetCombo();
+    refreshPatternPresetLists();
     patternCombo.setText (name, juce::dontSendNotification);
-    if (onPatternPresetsChanged != nullptr)
-        onPatternPresetsChanged();
 }
 
 void PatternPanel::patternComboChanged()
@@ -421,13 +419,14 @@ void PatternPanel::patternComboChanged()
     if (! presetManager.loadPatternPreset (name))
     {
         dialogs.showMessage ("Load Failed", "The pattern preset \"" + name + "\" could not be read.");
-        patternPresetsMayHaveChanged();
+        refreshPatternPresetLists();
     }
     repaintLaneView();
 }
 
-// A load or an assignment that failed may have found the file gone: it leaves the lists.
-void PatternPanel::patternPresetsMayHaveChanged()
+// After a save, or a load or an assignment that failed (it may have found the file gone): the
+// combo box and the window's other lists show what is on disk.
+void PatternPanel::refreshPatternPresetLists()
 {
     refreshPatternPresetCombo();
     if (onPatternPresetsChanged != nullptr)

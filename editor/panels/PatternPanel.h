@@ -158,7 +158,7 @@ private:
     void showStepMenu (int step);
     void clearCurrentLane();
     void savePattern (const juce::String& name);
-    void patternPresetsMayHaveChanged();
+    void refreshPatternPresetLists();
     SaveNameFlow::Rules patternSavingRules();
 
     void runButtonClicked();

@@ -65,7 +65,7 @@ TEST_F (DialogTyping, EscapeInTheNameFieldClosesTheDialogAndSavesNothing)
         EXPECT_EQ (openDialog (s), nullptr);
         EXPECT_TRUE (keysBackAtSave (s));
         EXPECT_FALSE (fileFor (s, "Not This One").exists());
-        EXPECT_EQ (fileFor (s, "x").getParentDirectory().getNumberOfChildFiles (juce::File::findFiles), 0);
+        EXPECT_EQ (folderFor (s).getNumberOfChildFiles (juce::File::findFiles), 0);
 
         // Closed for real: the next click on Save opens a fresh, empty dialog.
         auto& next = clickSave (s);
@@ -128,7 +128,7 @@ TEST_F (DialogTyping, BothDialogsJudgeTheNameExactlyAsTyped)
             EXPECT_TRUE (fieldHasFocus (dialog));
             press ("Escape", closed (s));
         }
-        EXPECT_EQ (fileFor (s, "x").getParentDirectory().getNumberOfChildFiles (juce::File::findFiles), 0);
+        EXPECT_EQ (folderFor (s).getNumberOfChildFiles (juce::File::findFiles), 0);
 
         type (clickSave (s), " lead");
         press ("Return", closed (s));

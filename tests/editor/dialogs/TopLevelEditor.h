@@ -68,10 +68,14 @@ protected:
         return s == Saving::preset ? w.editor->getOpenDialog() : panel().getOpenDialog();
     }
 
+    const juce::File& folderFor (Saving s)
+    {
+        return s == Saving::preset ? store().getPresetsFolder() : store().getPatternsFolder();
+    }
+
     juce::File fileFor (Saving s, const juce::String& name)
     {
-        const auto& folder = s == Saving::preset ? store().getPresetsFolder() : store().getPatternsFolder();
-        return folder.getChildFile (name + PresetNames::fileExtension);
+        return folderFor (s).getChildFile (name + PresetNames::fileExtension);
     }
 
     // A left click with the pointer at the middle of the component, as it lies on the screen.
