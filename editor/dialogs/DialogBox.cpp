@@ -168,15 +168,23 @@ bool DialogBox::keyPressed (const juce::KeyPress& key)
     return false;
 }
 
-bool DialogBox::canModalEventBeSentToComponent (const juce::Component* target)
-{
-    return target != nullptr && target->getTopLevelComponent() != getTopLevelComponent();
-}
+void DialogBox::focusLost (FocusChangeType)                     { takeKeysBackFromTheWindow(); }
+void DialogBox::focusOfChildComponentChanged (FocusChangeType)  { takeKeysBackFromTheWindow(); }
 
-// A click that reached the window behind it (none should, past the backdrop).
-void DialogBox::inputAttemptWhenModal()
+// Called while the keys move on, with the new holder already known: taking them back here means
+// the control behind the backdrop never sees them (a list closing hands them back to its box,
+// say, and Down there would load a preset). A control of another window keeps them, and so
+// does another dialog (two must never pull the keys to and fro).
+void DialogBox::takeKeysBackFromTheWindow()
 {
-    holdKeys();
+    auto* window = getParentComponent();
+    auto* focused = getCurrentlyFocusedComponent();
+    if (window == nullptr || ! isVisible() || focused == nullptr || hasKeyboardFocus (true))
+        return;
+    if (dynamic_cast<DialogBox*> (focused) != nullptr || focused->findParentComponentOfClass<DialogBox>() != nullptr)
+        return;
+    if (focused == window || window->isParentOf (focused))
+        grabKeyboardFocus();
 }
 
 // The keys belong to the dialog while it is up.

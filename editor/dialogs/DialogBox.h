@@ -3,7 +3,9 @@
 
 // A dialog drawn inside the plug-in window: it covers its parent with a dimmed backdrop (so
 // nothing behind it takes clicks while it is open) and shows a box with a title, a message and
-// a row of buttons. Each button reports its result through onResult; Return presses the first
+// a row of buttons. It holds its own window only: it is not modal through the framework, whose
+// modal state every instance in the process shares (a modal dialog in one window would keep
+// another instance's window from clicks and send its keys here). Each button reports its result through onResult; Return presses the first
 // button and Escape the last. The owner decides when the dialog goes (see DialogHolder).
 class DialogBox : public juce::Component
 {
@@ -33,9 +35,9 @@ public:
     void paint (juce::Graphics&) override;
     void resized() override;
     bool keyPressed (const juce::KeyPress&) override;
-    // Modal to its own window only: another plug-in window (another instance's) goes on working.
-    bool canModalEventBeSentToComponent (const juce::Component* target) override;
-    void inputAttemptWhenModal() override;
+    // The keys come back at once when a control of its own window takes them.
+    void focusLost (FocusChangeType) override;
+    void focusOfChildComponentChanged (FocusChangeType) override;
     void parentSizeChanged() override;
     void parentHierarchyChanged() override;
 
@@ -60,6 +62,7 @@ private:
     std::vector<Choice> choices;
 
     void holdKeys();
+    void takeKeysBackFromTheWindow();
     juce::TextLayout layOutMessage() const;
     int getMessageHeight() const;
     void fillParent();

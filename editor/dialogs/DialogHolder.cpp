@@ -32,7 +32,6 @@ void DialogHolder::open (std::unique_ptr<DialogBox> newDialog)
     auto& window = findPluginWindow (owner);
     window.addAndMakeVisible (*dialog);
     dialog->setBounds (window.getLocalBounds());
-    dialog->enterModalState (false);
     dialog->toFront (true);
     juce::Desktop::getInstance().addFocusChangeListener (this);
 }
@@ -65,15 +64,15 @@ void DialogHolder::retire()
     juce::Desktop::getInstance().removeFocusChangeListener (this);
     if (dialog == nullptr)
         return;
-    dialog->exitModalState (0);
     dialog->setVisible (false);
     if (auto* parent = dialog->getParentComponent())
         parent->removeChildComponent (dialog.get());
     closed = std::move (dialog);
 }
 
-// Something behind the backdrop took the keys: they go back to the dialog. Another dialog
-// keeps them (two holders must never pull the focus to and fro).
+// Something behind the backdrop took the keys while the dialog did not hold them (the window had
+// lost them to another): they go back to the dialog. Another dialog keeps them (two holders
+// must never pull the focus to and fro).
 void DialogHolder::globalFocusChanged (juce::Component* focused)
 {
     if (dialog == nullptr || focused == nullptr || dynamic_cast<DialogBox*> (focused) != nullptr

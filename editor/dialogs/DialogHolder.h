@@ -9,9 +9,9 @@
 // and deleted at the next close or with the holder, never inside its own button's click.
 //
 // While it is up the dialog holds the keyboard, however it was raised (a click in a combo box's
-// list, a menu, a key, a timer): it is modal to the controls of its own window, so a key meant
-// for one of them reaches the dialog instead, and the focus is taken back whenever something
-// behind the backdrop gets it (a list's window that closes hands the focus back to its box).
+// list, a menu, a key, a timer): the focus is taken back whenever a control of its own window
+// gets it (a list that closes hands the focus back to its box), so no key reaches a control
+// behind the backdrop. Every other window, another instance's, goes on working.
 class DialogHolder : private juce::FocusChangeListener
 {
 public:

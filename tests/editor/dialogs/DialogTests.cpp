@@ -180,24 +180,29 @@ TEST (InWindowDialogs, EveryMessageIsWrittenAtTheSameTextSize)
     EXPECT_NEAR (assign, shortOne, 1);
 }
 
-// A dialog holds its own window only: the controls behind it are blocked, those of another
-// plug-in window (a second instance in the same host) go on working.
+// A dialog holds its own window only: the controls behind it are out of reach of the pointer,
+// those of another plug-in window (a second instance in the same host) are not. Nothing goes
+// into the framework's modal state, which every instance in the process shares.
 TEST (InWindowDialogs, BlockOnlyTheControlsOfTheirOwnWindow)
 {
     VexaAudioProcessor first, second;
     TestEditor one (first), two (second);
+    one.setVisible (true);
+    two.setVisible (true);
     juce::TextButton behind, elsewhere;
     one.addAndMakeVisible (behind);
     two.addAndMakeVisible (elsewhere);
+    behind.setBounds (20, 20, 80, 30);
+    elsewhere.setBounds (20, 20, 80, 30);
     Widget widget;
     one.addAndMakeVisible (widget);
 
     auto& dialog = widget.dialogs.show (std::make_unique<MessageDialog> ("Title", "Message"));
-    EXPECT_TRUE (behind.isCurrentlyBlockedByAnotherModalComponent());
+    EXPECT_EQ (one.getComponentAt (behind.getBounds().getCentre()), &dialog);
+    EXPECT_EQ (two.getComponentAt (elsewhere.getBounds().getCentre()), &elsewhere);
+    EXPECT_EQ (juce::Component::getNumCurrentlyModalComponents(), 0);
     EXPECT_FALSE (elsewhere.isCurrentlyBlockedByAnotherModalComponent());
-    EXPECT_FALSE (dialog.isCurrentlyBlockedByAnotherModalComponent());
 
     widget.dialogs.close();
-    EXPECT_FALSE (behind.isCurrentlyBlockedByAnotherModalComponent());
-    EXPECT_EQ (juce::Component::getNumCurrentlyModalComponents(), 0);
+    EXPECT_EQ (one.getComponentAt (behind.getBounds().getCentre()), &behind);
 }
