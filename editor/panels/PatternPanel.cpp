@@ -1,5 +1,4 @@
 #include "editor/panels/PatternPanel.h"
-#include "editor/widgets/ComboBoxNames.h"
 #include "editor/widgets/Palette.h"
 #include "processor/PluginProcessor.h"
 
@@ -50,6 +49,7 @@ PatternPanel::PatternPanel (VexaAudioProcessor& p, PresetManager& store)
     patternCombo.setColour (juce::ComboBox::outlineColourId, Palette::cyan.withAlpha ((juce::uint8) 0x4c));
     patternCombo.setColour (juce::ComboBox::textColourId, Palette::cyan);
     patternCombo.onChange = [this] { patternComboChanged(); };
+    patternCombo.readNames = [this] { return presetManager.getPatternPresetList(); };
     refreshPatternPresetCombo();
 
     laneViewport.setViewedComponent (&laneButtonContainer, false);
@@ -140,7 +140,7 @@ const PatternPanel::LaneEntry& PatternPanel::getCurrentLane() const
 
 void PatternPanel::refreshPatternPresetCombo()
 {
-    ComboBoxNames::refill (patternCombo, presetManager.getPatternPresetList());
+    patternCombo.rereadNames();
 }
 
 void PatternPanel::resetView()

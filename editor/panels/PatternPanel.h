@@ -3,6 +3,7 @@
 #include "editor/dialogs/DialogHolder.h"
 #include "editor/dialogs/SaveNameFlow.h"
 #include "editor/widgets/FilterMenuLookAndFeel.h"
+#include "editor/widgets/NameListComboBox.h"
 #include "editor/panels/PatternLaneMapping.h"
 #include "editor/panels/PatternPanelLaneView.h"
 
@@ -144,7 +145,7 @@ private:
     PatternPanelLaneView shownLaneView; // what the lane view last repainted with
 
     juce::TextButton saveButton { "SAVE" };
-    juce::ComboBox patternCombo;
+    NameListComboBox patternCombo;
     // The one dialog open at a time (save, overwrite question, messages).
     DialogHolder dialogs { *this };
     SaveNameFlow patternSaving { dialogs, patternSavingRules() };

@@ -1,7 +1,7 @@
 #include "editor/panels/PresetComboBox.h"
 #include "editor/dialogs/DialogHolder.h"
 
-PresetComboBox::PresetComboBox() : juce::ComboBox (juce::String()) {}
+PresetComboBox::PresetComboBox() : NameListComboBox (juce::String()) {}
 
 PresetComboBox::~PresetComboBox() = default;
 

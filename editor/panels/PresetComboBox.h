@@ -1,11 +1,12 @@
 #pragma once
 #include <JuceHeader.h>
+#include "editor/widgets/NameListComboBox.h"
 
 class PresetManager;
 
-// The header's preset selector: an ordinary combo box that a right-click offers to delete the
-// shown preset from. It deletes nothing itself: onDeleteRequested gets the name.
-class PresetComboBox : public juce::ComboBox
+// The header's preset selector: a box of the preset names that a right-click offers to delete
+// the shown preset from. It deletes nothing itself: onDeleteRequested gets the name.
+class PresetComboBox : public NameListComboBox
 {
 public:
     PresetComboBox();

@@ -2,13 +2,12 @@
 // through a dialog inside the window. Every failure of the store is shown to the user.
 #include "editor/window/PluginEditor.h"
 #include "editor/panels/PresetRemoval.h"
-#include "editor/widgets/ComboBoxNames.h"
 #include "processor/PluginProcessor.h"
 #include "processor/PresetNames.h"
 
 void VexaAudioProcessorEditor::refreshPresetList()
 {
-    ComboBoxNames::refill (presetComboBox, audioProcessor.getPresetManager().getPresetList());
+    presetComboBox.rereadNames();
 }
 
 void VexaAudioProcessorEditor::globalPresetsChanged()

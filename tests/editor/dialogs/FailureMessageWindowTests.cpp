@@ -42,8 +42,9 @@ protected:
         return panel().getPatternCombo();
     }
 
-    // "A" and "B" saved, the window opened on them, then A's file removed; the value set
-    // apart from both. The box is clicked open and A chosen: the message it brings up.
+    // "A" and "B" saved, the window opened on them; the value set apart from both. The box is
+    // clicked open, A's file removed while its list is up, and A chosen: the message it brings
+    // up. (A list reads the folder as it opens, so A must go after that.)
     DialogBox& chooseGoneA (Saving s)
     {
         saveAs (s, "A", 0.6f);
@@ -51,9 +52,12 @@ protected:
         set (s, 0.3f);
         openWindow();
         auto& list = box (s);
-        EXPECT_TRUE (fileFor (s, "A").deleteFile());
 
-        chooseInList (list, "A");
+        clickOn (list);
+        if (! waitForMenu())
+            throw std::runtime_error ("no list opened");
+        EXPECT_TRUE (fileFor (s, "A").deleteFile());
+        chooseInMenu ("A");
         if (! pumpMessagesUntil ([&] { return dynamic_cast<MessageDialog*> (openDialog (s)) != nullptr; }))
             throw std::runtime_error ("no message after choosing a gone " + std::string (describe (s)));
         // The server moves the focus about as the list's window goes; let it finish.
@@ -140,14 +144,15 @@ TEST_F (FailureMessage, AMessageRaisedByAMenuChoiceOrByAKeyHoldsTheKeysToo)
         set (Saving::preset, 0.3f);
         openWindow();
         auto& list = box (Saving::preset);
-        EXPECT_TRUE (fileFor (Saving::preset, "A").deleteFile());
 
-        // Clicked open and shut again with Escape: the box holds the keys, nothing shown.
+        // Clicked open and shut again with Escape: the box holds the keys, nothing shown. A's
+        // file goes after the list read the folder; stepping uses the names as last read.
         clickOn (list);
         ASSERT_TRUE (waitForMenu());
         press ("Escape", [] { return ! menuIsOpen(); });
         settle (100);
         ASSERT_EQ (juce::Component::getCurrentlyFocusedComponent(), &list) << focusedName();
+        EXPECT_TRUE (fileFor (Saving::preset, "A").deleteFile());
 
         press ("Down", [this] { return w.editor->getOpenDialog() != nullptr; });
         ASSERT_NE (w.editor->getOpenDialog(), nullptr);
