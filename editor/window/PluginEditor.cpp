@@ -98,6 +98,7 @@ void VexaAudioProcessorEditor::setUpHeader()
     presetComboBox.setColour (juce::ComboBox::textColourId, Palette::cyan);
     presetComboBox.setColour (juce::PopupMenu::backgroundColourId, juce::Colours::black);
     presetComboBox.setPresetManager (&audioProcessor.getPresetManager());
+    presetComboBox.readNames = [this] { return audioProcessor.getPresetManager().getPresetList(); };
     presetComboBox.onChange = [this] { presetComboChanged(); };
     presetComboBox.onDeleteRequested = [this] (const juce::String& name) { presetDeleteRequested (name); };
 

@@ -2,12 +2,14 @@
 #include <JuceHeader.h>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <utility>
 #include <vector>
 #include "editor/widgets/CustomLookAndFeel.h"
 #include "editor/dialogs/DialogHolder.h"
 #include "editor/dialogs/SaveNameFlow.h"
 #include "editor/window/EditorLayout.h"
+#include "editor/window/PointerOverWindow.h"
 #include "editor/widgets/EnvelopeVisualizer.h"
 #include "editor/widgets/FilterMenuLookAndFeel.h"
 #include "editor/widgets/KnobGroup.h"
@@ -60,6 +62,9 @@ public:
     juce::String helpTextAt (juce::Point<int> position);
     // The help line as the timer sets it for a mouse at this point.
     void updateHelpLine (juce::Point<int> mousePosition);
+    // The pointer in editor coordinates while it is over this window; nothing while it is over
+    // another window (another instance's) or none.
+    std::optional<juce::Point<int>> getPointerOverWindow();
 
     // Opens the maker's page; tests replace it so no browser starts.
     std::function<void (const juce::URL&)> openLink = [] (const juce::URL& url) { url.launchInDefaultBrowser(); };
@@ -208,6 +213,7 @@ private:
 
     juce::Label statusLabel;
     juce::String helpLineTooltip;        // the tooltip the help line was last set from
+    PointerOverWindow pointerOverWindow;
 
     StatefulDrawableButton viewToggleButton;
     bool snapshotViewActive = false;

@@ -80,12 +80,17 @@ void SyntheticInput::rightClick (int screenX, int screenY)
     clickButton (screenX, screenY, 3);
 }
 
+void SyntheticInput::moveTo (int screenX, int screenY)
+{
+    XTestFakeMotionEvent (impl->display, -1, screenX, screenY, CurrentTime);
+    XSync (impl->display, False);
+    Impl::pause();
+}
+
 void SyntheticInput::clickButton (int screenX, int screenY, unsigned int button)
 {
     auto* display = impl->display;
-    XTestFakeMotionEvent (display, -1, screenX, screenY, CurrentTime);
-    XSync (display, False);
-    Impl::pause();
+    moveTo (screenX, screenY);
     XTestFakeButtonEvent (display, button, True, CurrentTime);
     XSync (display, False);
     Impl::pause();

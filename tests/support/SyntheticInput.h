@@ -25,6 +25,8 @@ public:
     void click (int screenX, int screenY);
     // The same with the right button (the one that opens context menus).
     void rightClick (int screenX, int screenY);
+    // Moves the pointer there, pressing nothing.
+    void moveTo (int screenX, int screenY);
 
     // Presses and releases the keys for each character, with Shift where the keyboard map
     // needs it. Printable ASCII only; false (and nothing typed) for anything the map lacks.

@@ -47,10 +47,15 @@ protected:
     // Opens the editor in a top-level window of its own, as the host's window holds it.
     void openWindow()
     {
-        w.open();
-        w.editor->setTopLeftPosition (0, 0);
-        w.editor->addToDesktop (0);
-        ASSERT_TRUE (pumpMessagesUntil ([this] { return w.editor->isShowing(); }));
+        openWindow (w, { 0, 0 });
+    }
+
+    static void openWindow (Window& window, juce::Point<int> topLeft)
+    {
+        window.open();
+        window.editor->setTopLeftPosition (topLeft);
+        window.editor->addToDesktop (0);
+        ASSERT_TRUE (pumpMessagesUntil ([&] { return window.editor->isShowing(); }));
         settle();
     }
 
@@ -143,7 +148,8 @@ protected:
         ASSERT_TRUE (waitForMenu()) << "no menu opened";
         auto* item = findMenuItem (text);
         ASSERT_NE (item, nullptr) << "no item \"" << text << "\" in the menu";
-        EXPECT_TRUE (w.editor->isParentOf (item)) << "the menu opens inside the plug-in window";
+        EXPECT_NE (item->findParentComponentOfClass<juce::AudioProcessorEditor>(), nullptr)
+            << "the menu opens inside the plug-in window";
         clickOn (*item);
     }
 
