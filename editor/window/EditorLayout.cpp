@@ -35,6 +35,10 @@ namespace
     // Proportions are single-precision products rounded halves-to-even, as the framework rounds.
     int scaled (float proportion, int length)    { return juce::roundToInt (proportion * (float) length); }
 
+    // The help line lies over the columns' bottom margin, and that margin shrinks faster than
+    // the line as the window gets smaller: a bottom row stops at `floor`.
+    Rect stopAt (Rect r, int floor)    { return r.withBottom (juce::jmin (r.getBottom(), floor)); }
+
     void placeKnobs (EditorLayout& layout, std::initializer_list<const char*> names, Rect cell)
     {
         const auto k = layoutKnobCell (cell);
@@ -63,7 +67,7 @@ namespace
         const char* row3Division;
     };
 
-    void layoutEngineSection (EditorLayout& layout, Rect c, const EngineNames& n)
+    void layoutEngineSection (EditorLayout& layout, Rect c, const EngineNames& n, int helpTop)
     {
         auto [strip, s] = cutIconStrip (c);
         layout.place (n.power, strip.removeFromLeft (s + 15).withSizeKeepingCentre (s, s));
@@ -73,22 +77,27 @@ namespace
         const int k = body.getHeight() / 3;
         placeKnobs (layout, { n.row1 }, body.removeFromTop (k));
         placeKnobs (layout, { n.row2Free, n.row2Division }, body.removeFromTop (k));
-        placeKnobs (layout, { n.row3Free, n.row3Division }, body);
+        placeKnobs (layout, { n.row3Free, n.row3Division }, stopAt (body, helpTop));
     }
 
-    void layoutTapeSection (EditorLayout& layout, Rect c)
+    void layoutTapeSection (EditorLayout& layout, Rect c, int helpTop)
     {
         auto [strip, s] = cutIconStrip (c);
         const int third = strip.getWidth() / 3;
-        layout.place ("tapePowerButton", strip.removeFromLeft (third).withSizeKeepingCentre (s, s));
-        layout.place ("tapeSyncButton", strip.removeFromRight (third).withSizeKeepingCentre (s, s));
-        layout.place ("lfoSettingsButton", strip.reduced (2).withSizeKeepingCentre (s + 10, s));
+        const auto power = strip.removeFromLeft (third).withSizeKeepingCentre (s, s);
+        const auto sync = strip.removeFromRight (third).withSizeKeepingCentre (s, s);
+        layout.place ("tapePowerButton", power);
+        layout.place ("tapeSyncButton", sync);
+        // Narrower where the two toggles beside it leave less room than its width.
+        const auto lfo = strip.reduced (2).withSizeKeepingCentre (s + 10, s);
+        layout.place ("lfoSettingsButton", lfo.withLeft (juce::jmax (lfo.getX(), power.getRight()))
+                                              .withRight (juce::jmin (lfo.getRight(), sync.getX())));
 
         auto body = c.reduced (5, 10);
         const int k = body.getHeight() / 3;
         auto row1 = body.removeFromTop (k);
         auto row2 = body.removeFromTop (k);
-        auto row3 = body;
+        auto row3 = stopAt (body, helpTop);
 
         layout.place ("tapeModeButton", row1.withSizeKeepingCentre (scaled (0.7f, row1.getWidth()), scaled (0.5f, k)));
         const int p = (int) (1.5 * s);
@@ -97,7 +106,7 @@ namespace
         placeKnobs (layout, { "rampDownMs", "rampDownDivision", "lfoRateMode" }, row3);
     }
 
-    void layoutOutputSection (EditorLayout& layout, Rect c, bool reverbPanelOpen)
+    void layoutOutputSection (EditorLayout& layout, Rect c, bool reverbPanelOpen, int helpTop)
     {
         auto inner = c.reduced (5, 10);
         const int t = juce::jmin (inner.getHeight(), scaled (0.1f, inner.getHeight()));
@@ -108,7 +117,7 @@ namespace
         const int k = inner.getHeight() / 3;
         auto row1 = inner.removeFromTop (k);
         auto row2 = inner.removeFromTop (k);
-        auto row3 = inner;
+        auto row3 = stopAt (inner, helpTop);
 
         if (reverbPanelOpen)
         {
@@ -135,7 +144,7 @@ namespace
         layout.place ("windowShapeSlider", cell.withSizeKeepingCentre (z, z));
     }
 
-    void layoutStutterNormalView (EditorLayout& layout, Rect a, Rect strip, int s, int R, int currentPage)
+    void layoutStutterNormalView (EditorLayout& layout, Rect a, Rect strip, int s, int R, int currentPage, int floor)
     {
         layout.place ("stutterSyncButton", strip.removeFromRight (s).withSizeKeepingCentre (s, s));
         layout.place ("stutterPowerButton", strip.removeFromLeft (s).withSizeKeepingCentre (s, s));
@@ -149,7 +158,9 @@ namespace
         strip.removeFromLeft (7);
         strip.removeFromLeft (s + 6);
         strip.removeFromLeft (20);
-        layout.place ("pageComboBox", strip.removeFromLeft (80).withSizeKeepingCentre (80, scaled (0.9f, s)));
+        // Narrower where the sync toggle leaves it less than its 80 pixels.
+        const auto pageCell = strip.removeFromLeft (80);
+        layout.place ("pageComboBox", pageCell.withSizeKeepingCentre (juce::jmin (80, pageCell.getWidth()), scaled (0.9f, s)));
 
         const int stripBottom = strip.getBottom();
         const int e = scaled (0.324f, R);
@@ -165,15 +176,16 @@ namespace
             const auto slice = topRow.removeFromLeft (cw);
             const auto top = slice.reduced (2);
             const Rect bottomSlice { slice.getX(), bottomY, slice.getWidth(), e };
-            const auto bottom = bottomSlice.reduced (2);
+            const auto bottom = stopAt (bottomSlice, floor).reduced (2);
             const int q = scaled (0.45f, e);
 
             auto placeTypeButton = [&] (const char* button, const char* modeButton)
             {
                 const auto r = bottomSlice.withSizeKeepingCentre (q, q);
                 layout.place (button, r);
+                // Never above the bottom row, where the display box would lie over it.
                 if (modeButton != nullptr)
-                    layout.place (modeButton, { r.getRight() - 13, r.getY() - 22, 13, 13 });
+                    layout.place (modeButton, { r.getRight() - 13, juce::jmax (r.getY() - 22, bottomSlice.getY()), 13, 13 });
             };
 
             switch (column)
@@ -208,7 +220,8 @@ namespace
                 case 7:
                 {
                     placeKnobs (layout, { "vowelShape" }, bottom);
-                    layout.place ("filterRandomButton", layoutKnobCell (bottom).slider.withSizeKeepingCentre (q, q));
+                    // Centred on the knob's place in the whole row: it never reaches the help line.
+                    layout.place ("filterRandomButton", layoutKnobCell (bottomSlice.reduced (2)).slider.withSizeKeepingCentre (q, q));
                     break;
                 }
                 case 8:
@@ -249,7 +262,7 @@ namespace
         }
     }
 
-    void layoutStutterSnapshotView (EditorLayout& layout, Rect a, Rect strip, int s, int R)
+    void layoutStutterSnapshotView (EditorLayout& layout, Rect a, Rect strip, int s, int R, int floor)
     {
         const int iconY = strip.getY() + (strip.getHeight() - s) / 2;
         layout.place ("stutterPowerButton", { a.getX() + 10, iconY, s, s });
@@ -265,7 +278,7 @@ namespace
         const int e2 = scaled (0.36f, R);
         layout.displayBounds = { a.getX(), stripBottom + e1, a.getWidth(), juce::jmax (0, R - e1 - e2) };
         layout.place ("waveformVisualizer", layout.displayBounds.reduced (5, 2));
-        layout.place ("snapshotPanel", { a.getX(), a.getY() + a.getHeight() - e2, a.getWidth(), e2 });
+        layout.place ("snapshotPanel", stopAt ({ a.getX(), a.getY() + a.getHeight() - e2, a.getWidth(), e2 }, floor));
 
         Rect topRow { a.getX(), stripBottom, a.getWidth(), e1 };
         const int cw = a.getWidth() / 5;
@@ -279,7 +292,7 @@ namespace
         placeKnobs (layout, { "reverseChance" }, cell());
     }
 
-    void layoutStutterSection (EditorLayout& layout, Rect c, const EditorViewState& view)
+    void layoutStutterSection (EditorLayout& layout, Rect c, const EditorViewState& view, int helpTop)
     {
         c.removeFromLeft (12);
         c.removeFromRight (12);
@@ -289,11 +302,14 @@ namespace
         const auto strip = rest.removeFromTop (t);
         const int s = scaled (0.75f, t);
         const int R = a.getHeight() - t;
+        // At full size the column ends 3 pixels into the help line, over the empty margins of
+        // what sits at its bottom; smaller windows keep that depth.
+        const int floor = helpTop + 3;
 
         if (view.snapshotViewActive)
-            layoutStutterSnapshotView (layout, a, strip, s, R);
+            layoutStutterSnapshotView (layout, a, strip, s, R, floor);
         else
-            layoutStutterNormalView (layout, a, strip, s, R, view.currentPage);
+            layoutStutterNormalView (layout, a, strip, s, R, view.currentPage, floor);
     }
 }
 
@@ -332,17 +348,18 @@ EditorLayout layoutEditor (int W, int H, const EditorViewState& view)
     body.removeFromLeft (gap);
     layout.outputBounds = body;
 
-    layout.place ("statusLabel", { 0, H - 25, W, 20 });
+    const int helpTop = H - 25;
+    layout.place ("statusLabel", { 0, helpTop, W, 20 });
 
     layoutEngineSection (layout, layout.dropoutBounds,
                          { "dropoutPowerButton", "dropoutSyncButton", "dropoutDepth", "dropoutDensity",
-                           "dropoutRhythmDivision", "dropoutDurationMs", "dropoutDurationDivision" });
+                           "dropoutRhythmDivision", "dropoutDurationMs", "dropoutDurationDivision" }, helpTop);
     layoutEngineSection (layout, layout.jumpBounds,
                          { "jumpPowerButton", "jumpSyncButton", "jumpRange", "jumpDensity",
-                           "jumpRhythmDivision", "jumpDurationMs", "jumpDurationDivision" });
-    layoutTapeSection (layout, layout.tapeBounds);
-    layoutStutterSection (layout, layout.stutterBounds, view);
-    layoutOutputSection (layout, layout.outputBounds, view.reverbPanelOpen);
+                           "jumpRhythmDivision", "jumpDurationMs", "jumpDurationDivision" }, helpTop);
+    layoutTapeSection (layout, layout.tapeBounds, helpTop);
+    layoutStutterSection (layout, layout.stutterBounds, view, helpTop);
+    layoutOutputSection (layout, layout.outputBounds, view.reverbPanelOpen, helpTop);
 
     if (view.patternPanelVisible)
         layout.place ("patternPanel", layout.stutterBounds);

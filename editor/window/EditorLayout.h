@@ -7,7 +7,8 @@
 // The window's layout as a plain function: window size and view state in, rectangles out.
 // Controls are named after the editor's members ("dropoutPowerButton"); a knob group is named
 // after its knob ("dropoutDepth") and gets three rectangles. Controls the current view does not
-// place are absent, so the editor leaves them where they were.
+// place are absent, so the editor leaves them where they were. At every size, controls shown
+// together do not overlap: where a small window leaves too little room, a control shrinks to it.
 struct EditorViewState
 {
     bool snapshotViewActive = false;

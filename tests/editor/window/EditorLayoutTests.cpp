@@ -213,6 +213,42 @@ TEST (EditorLayout, ColumnsDisplayAndIconsAtTheMinimumSize)
     EXPECT_EQ (layoutEditor (640, 240, {}).displayBounds, Rect (148, 110, 344, 61));
 }
 
+TEST (EditorLayout, AtTheMinimumSizeCrowdedControlsShrinkToTheRoomTheyHave)
+{
+    const auto layout = layoutEditor (640, 240, {});
+    const int helpTop = layout.find ("statusLabel")->getY();
+
+    expectPlaced (layout, {
+        // The page box stops at the sync toggle, the LFO button between the tape toggles.
+        { "pageComboBox", { 413, 36, 64, 14 } },         { "stutterSyncButton", { 477, 35, 15, 15 } },
+        { "tapePowerButton", { 513, 35, 15, 15 } },      { "lfoSettingsButton", { 528, 35, 21, 15 } },
+        { "tapeSyncButton", { 549, 35, 15, 15 } },
+        // The knob-mode toggles stay below the display box (its bottom is 171).
+        { "distortionKnobModeButton", { 243, 171, 13, 13 } }, { "vowelKnobModeButton", { 319, 171, 13, 13 } },
+        // Unchanged: they never reached the help line.
+        { "distortionTypeButton", { 230, 186, 26, 26 } }, { "filterRandomButton", { 420, 187, 26, 26 } },
+    });
+    EXPECT_EQ (layout.displayBounds.getBottom(), 171);
+
+    // Bottom rows end at the help line, the stutter's on its empty top border row.
+    for (auto* name : { "dropoutDurationMs", "jumpDurationDivision", "rampDownMs", "lfoRateMode", "dryWet" })
+        EXPECT_EQ (layout.findKnob (name)->value, Rect (layout.findKnob (name)->value.getX(), helpTop - 15, 44, 15)) << name;
+    for (auto* name : { "pan", "reverseChance", "distortion", "cutoff", "resonance", "vowelShape" })
+    {
+        const auto k = *layout.findKnob (name);
+        EXPECT_EQ (k.caption.getY(), 173) << name;
+        EXPECT_EQ (k.slider.getHeight(), 13) << name;
+        EXPECT_EQ (k.value.getBottom(), helpTop + 1) << name;
+    }
+    EXPECT_EQ (*layout.find ("biasSlider"), knobSlider (layout, "distortion"));
+
+    EditorViewState reverb;
+    reverb.reverbPanelOpen = true;
+    EXPECT_EQ (layoutEditor (640, 240, reverb).findKnob ("reverbSize")->value.getBottom(), helpTop);
+    // The pads' panel reaches 3 pixels into the help line, as at full size; its pads start 4 in.
+    EXPECT_EQ (*layoutEditor (640, 240, snapshotView()).find ("snapshotPanel"), Rect (148, 165, 344, 53));
+}
+
 TEST (EditorLayout, OverlaysCoverTheStutterColumnOrKeepFiftyPixelMargins)
 {
     EditorViewState view;
