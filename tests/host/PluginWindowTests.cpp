@@ -76,14 +76,16 @@ namespace
         EXPECT_TRUE (Artefacts::writePng (image, name)) << name;
     }
 
-    // The host's window for the plug-in's view, on the desktop at the top-left corner.
-    std::unique_ptr<juce::AudioProcessorEditor> openWindow (juce::AudioPluginInstance& plugin)
+    // The host's window for the plug-in's view, on the desktop (at the top-left corner unless
+    // told otherwise).
+    std::unique_ptr<juce::AudioProcessorEditor> openWindow (juce::AudioPluginInstance& plugin,
+                                                            juce::Point<int> topLeft = {})
     {
         SyntheticInput::ignoreXErrors();
         std::unique_ptr<juce::AudioProcessorEditor> window (plugin.createEditorIfNeeded());
         if (window == nullptr)
             return window;
-        window->setTopLeftPosition (0, 0);
+        window->setTopLeftPosition (topLeft);
         window->addToDesktop (0);
         window->setVisible (true);
         return window;
@@ -93,6 +95,16 @@ namespace
     {
         const auto c = image.getPixelAt (x, y);
         return (c.getRed() + c.getGreen() + c.getBlue()) / 3;
+    }
+
+    // How many pixels of this area differ between two pictures of the same screen area.
+    int changedPixels (const juce::Image& before, const juce::Image& after, juce::Rectangle<int> area)
+    {
+        int changed = 0;
+        for (int y = area.getY(); y < area.getBottom(); ++y)
+            for (int x = area.getX(); x < area.getRight(); ++x)
+                changed += before.getPixelAt (x, y) != after.getPixelAt (x, y) ? 1 : 0;
+        return changed;
     }
 }
 
@@ -247,4 +259,56 @@ TEST (PluginWindow, NamesTypedIntoTheSaveDialogsThroughTheHostsWindowAreSavedAnd
     window.reset();
     pumpMessages (100);
     presets.deleteRecursively();
+}
+
+// Two instances' windows open in one host, as two tracks' plug-ins are in a DAW: the host hands
+// one run loop to both views, and closing one window leaves the other answering clicks and
+// repainting.
+TEST (PluginWindow, ClosingOneOfTwoWindowsLeavesTheOtherAnsweringClicksAndRepainting)
+{
+    SyntheticInput input;
+    if (! input.isAvailable())
+        GTEST_SKIP() << "needs an X display with XTest (run under xvfb-run)";
+
+    auto first = VexaHost::loadPlugin (builtBundle(), sampleRate, blockSize);
+    auto second = VexaHost::loadPlugin (builtBundle(), sampleRate, blockSize);
+    ASSERT_NE (first.instance, nullptr) << first.error;
+    ASSERT_NE (second.instance, nullptr) << second.error;
+    first.instance->prepareToPlay (sampleRate, blockSize);
+    second.instance->prepareToPlay (sampleRate, blockSize);
+
+    constexpr int width = 640, height = 240;
+    auto firstWindow = openWindow (*first.instance, { 0, 0 });
+    auto secondWindow = openWindow (*second.instance, { 0, 500 });
+    ASSERT_NE (firstWindow, nullptr);
+    ASSERT_NE (secondWindow, nullptr);
+    firstWindow->setSize (width, height);
+    secondWindow->setSize (width, height);
+    pumpMessages (500);
+    ASSERT_EQ (secondWindow->getScreenBounds(), juce::Rectangle<int> (0, 500, width, height));
+
+    firstWindow.reset();
+    pumpMessages (300);
+
+    auto* stutterEnable = VexaHost::findParameter (*second.instance, "Stutter Enable");
+    ASSERT_NE (stutterEnable, nullptr);
+    ASSERT_LT (stutterEnable->getValue(), 0.5f);
+    const auto toggle = WindowPoints::atWidth (WindowPoints::stutterPowerButton, width);
+    const auto area = secondWindow->getScreenBounds();
+    const auto before = grabScreen (area);
+    EXPECT_GT (grey (before, 40, 36), 0x20) << "the second window was never painted";
+
+    input.click (area.getX() + toggle.x, area.getY() + toggle.y);
+    for (int i = 0; i < 100 && stutterEnable->getValue() < 0.5f; ++i)
+        pumpMessages (20);
+    EXPECT_GT (stutterEnable->getValue(), 0.5f) << "the click on the stutter power toggle never reached the plug-in";
+
+    pumpMessages (300);
+    const auto after = grabScreen (area);
+    savePng (after, "host-second-window-after-first-closed.png");
+    EXPECT_GT (changedPixels (before, after, { toggle.x - 6, toggle.y - 6, 13, 13 }), 20)
+        << "the stutter power toggle was not repainted";
+
+    secondWindow.reset();
+    pumpMessages (100);
 }
