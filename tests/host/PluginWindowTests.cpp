@@ -1,27 +1,18 @@
 // Vexa's window opened from the built Vexa.vst3 through the framework's VST3 hosting code, as a
 // DAW opens it, on a real (virtual) display: run under xvfb-run.
-#include "tests/host/HostSupport.h"
-#include "tests/support/Artefacts.h"
-#include "tests/support/SyntheticInput.h"
-#include "tests/support/WindowPoints.h"
 #include <gtest/gtest.h>
+#include "tests/support/Artefacts.h"
+#include "tests/support/WindowPoints.h"
 #include <dlfcn.h>
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
-#include <memory>
+// Last: the X headers define names (None, Status) that others use.
+#include "tests/host/HostWindowSupport.h"
 
-namespace juce { bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages); }
+using namespace hostwindow;
 
 namespace
 {
     constexpr double sampleRate = 48000.0;
     constexpr int blockSize = 512;
-
-    juce::File builtBundle()
-    {
-        // The bundle's binary lives in Vexa.vst3/Contents/<arch>-linux.
-        return juce::File (VEXA_BUNDLE_BINARY).getParentDirectory().getParentDirectory().getParentDirectory();
-    }
 
     // The plug-in's count of processors whose display hand-off is on, read from the library
     // the host loaded.
@@ -37,62 +28,25 @@ namespace
         return function;
     }
 
-    void pumpMessages (int milliseconds)
-    {
-        const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) milliseconds;
-        while (juce::Time::getMillisecondCounter() < end)
-            if (! juce::dispatchNextMessageOnSystemQueue (true))
-                juce::Thread::sleep (2);
-    }
-
-    // What the X server shows in this screen area, whoever drew it.
-    juce::Image grabScreen (juce::Rectangle<int> area)
-    {
-        juce::Image image (juce::Image::RGB, area.getWidth(), area.getHeight(), true);
-        Display* display = XOpenDisplay (nullptr);
-        if (display == nullptr)
-            return image;
-
-        if (XImage* x = XGetImage (display, DefaultRootWindow (display), area.getX(), area.getY(),
-                                   (unsigned) area.getWidth(), (unsigned) area.getHeight(), AllPlanes, ZPixmap))
-        {
-            for (int py = 0; py < area.getHeight(); ++py)
-                for (int px = 0; px < area.getWidth(); ++px)
-                {
-                    const auto pixel = XGetPixel (x, px, py);
-                    image.setPixelAt (px, py, juce::Colour ((juce::uint8) ((pixel & x->red_mask) >> 16),
-                                                            (juce::uint8) ((pixel & x->green_mask) >> 8),
-                                                            (juce::uint8) (pixel & x->blue_mask)));
-                }
-            XDestroyImage (x);
-        }
-
-        XCloseDisplay (display);
-        return image;
-    }
-
     void savePng (const juce::Image& image, const juce::String& name)
     {
         EXPECT_TRUE (Artefacts::writePng (image, name)) << name;
-    }
-
-    // The host's window for the plug-in's view, on the desktop at the top-left corner.
-    std::unique_ptr<juce::AudioProcessorEditor> openWindow (juce::AudioPluginInstance& plugin)
-    {
-        SyntheticInput::ignoreXErrors();
-        std::unique_ptr<juce::AudioProcessorEditor> window (plugin.createEditorIfNeeded());
-        if (window == nullptr)
-            return window;
-        window->setTopLeftPosition (0, 0);
-        window->addToDesktop (0);
-        window->setVisible (true);
-        return window;
     }
 
     int grey (const juce::Image& image, int x, int y)
     {
         const auto c = image.getPixelAt (x, y);
         return (c.getRed() + c.getGreen() + c.getBlue()) / 3;
+    }
+
+    // How many pixels of this area differ between two pictures of the same screen area.
+    int changedPixels (const juce::Image& before, const juce::Image& after, juce::Rectangle<int> area)
+    {
+        int changed = 0;
+        for (int y = area.getY(); y < area.getBottom(); ++y)
+            for (int x = area.getX(); x < area.getRight(); ++x)
+                changed += before.getPixelAt (x, y) != after.getPixelAt (x, y) ? 1 : 0;
+        return changed;
     }
 }
 
@@ -247,4 +201,56 @@ TEST (PluginWindow, NamesTypedIntoTheSaveDialogsThroughTheHostsWindowAreSavedAnd
     window.reset();
     pumpMessages (100);
     presets.deleteRecursively();
+}
+
+// Two instances' windows open in one host, as two tracks' plug-ins are in a DAW: the host hands
+// one run loop to both views, and closing one window leaves the other answering clicks and
+// repainting.
+TEST (PluginWindow, ClosingOneOfTwoWindowsLeavesTheOtherAnsweringClicksAndRepainting)
+{
+    SyntheticInput input;
+    if (! input.isAvailable())
+        GTEST_SKIP() << "needs an X display with XTest (run under xvfb-run)";
+
+    auto first = VexaHost::loadPlugin (builtBundle(), sampleRate, blockSize);
+    auto second = VexaHost::loadPlugin (builtBundle(), sampleRate, blockSize);
+    ASSERT_NE (first.instance, nullptr) << first.error;
+    ASSERT_NE (second.instance, nullptr) << second.error;
+    first.instance->prepareToPlay (sampleRate, blockSize);
+    second.instance->prepareToPlay (sampleRate, blockSize);
+
+    constexpr int width = 640, height = 240;
+    auto firstWindow = openWindow (*first.instance, { 0, 0 });
+    auto secondWindow = openWindow (*second.instance, { 0, 500 });
+    ASSERT_NE (firstWindow, nullptr);
+    ASSERT_NE (secondWindow, nullptr);
+    firstWindow->setSize (width, height);
+    secondWindow->setSize (width, height);
+    pumpMessages (500);
+    ASSERT_EQ (secondWindow->getScreenBounds(), juce::Rectangle<int> (0, 500, width, height));
+
+    firstWindow.reset();
+    pumpMessages (300);
+
+    auto* stutterEnable = VexaHost::findParameter (*second.instance, "Stutter Enable");
+    ASSERT_NE (stutterEnable, nullptr);
+    ASSERT_LT (stutterEnable->getValue(), 0.5f);
+    const auto toggle = WindowPoints::atWidth (WindowPoints::stutterPowerButton, width);
+    const auto area = secondWindow->getScreenBounds();
+    const auto before = grabScreen (area);
+    EXPECT_GT (grey (before, 40, 36), 0x20) << "the second window was never painted";
+
+    input.click (area.getX() + toggle.x, area.getY() + toggle.y);
+    for (int i = 0; i < 100 && stutterEnable->getValue() < 0.5f; ++i)
+        pumpMessages (20);
+    EXPECT_GT (stutterEnable->getValue(), 0.5f) << "the click on the stutter power toggle never reached the plug-in";
+
+    pumpMessages (300);
+    const auto after = grabScreen (area);
+    savePng (after, "host-second-window-after-first-closed.png");
+    EXPECT_GT (changedPixels (before, after, { toggle.x - 6, toggle.y - 6, 13, 13 }), 20)
+        << "the stutter power toggle was not repainted";
+
+    secondWindow.reset();
+    pumpMessages (100);
 }

@@ -6,6 +6,7 @@
 #include "tests/support/WindowPoints.h"
 #include "editor/dialogs/ConfirmationDialog.h"
 #include "editor/dialogs/MessageDialog.h"
+#include "editor/window/EditorLayout.h"
 
 using namespace editortest;
 
@@ -218,6 +219,11 @@ TEST_F (DialogTyping, TheHostTestsClickPointsLieOnTheControlsTheyName)
     ASSERT_EQ (w.editor->getScreenBounds(), juce::Rectangle<int> (0, 0, 1200, 450));
     EXPECT_TRUE (lies (w.control ("savePresetButton"), WindowPoints::savePresetButton));
     EXPECT_TRUE (lies (w.control ("sequencerViewButton"), WindowPoints::sequencerViewButton));
+    EXPECT_TRUE (lies (w.control ("stutterPowerButton"), WindowPoints::stutterPowerButton));
+    const auto smallest = layoutEditor (640, 240, {}).find ("stutterPowerButton");
+    const auto scaled = WindowPoints::atWidth (WindowPoints::stutterPowerButton, 640);
+    ASSERT_TRUE (smallest.has_value());
+    EXPECT_TRUE (smallest->contains (scaled.x, scaled.y)) << smallest->toString();
     clickOn (w.control ("sequencerViewButton"));
     ASSERT_TRUE (pumpMessagesUntil ([this] { return panel().isVisible(); }));
     EXPECT_TRUE (lies (panel().getSaveButton(), WindowPoints::patternSaveButton));
