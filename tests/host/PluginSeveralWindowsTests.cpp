@@ -16,8 +16,8 @@ constexpr double sampleRate = 48000.0;
 constexpr int blockSize = 512;
 // A's window at the top of the screen, B's below it; both at their opening size.
 constexpr juce::Point<int> whereAIs { 0, 0 }, whereBIs { 0, 500 };
-// The middle of the stutter power toggle and the help line, in window coordinates.
-constexpr juce::Point<int> stutterPower { 282, 79 };
+constexpr juce::Point<int> stutterPower { WindowPoints::stutterPowerButton.x, WindowPoints::stutterPowerButton.y };
+// The help line's text, in window coordinates.
 const juce::Rectangle<int> helpLine { 0, 427, 1200, 16 };
 
 struct Instance
