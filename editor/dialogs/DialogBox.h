@@ -3,10 +3,12 @@
 
 // A dialog drawn inside the plug-in window: it covers its parent with a dimmed backdrop (so
 // nothing behind it takes clicks while it is open) and shows a box with a title, a message and
-// a row of buttons. It holds its own window only: it is not modal through the framework, whose
-// modal state every instance in the process shares (a modal dialog in one window would keep
-// another instance's window from clicks and send its keys here). Each button reports its result through onResult; Return presses the first
+// a row of buttons. Each button reports its result through onResult; Return presses the first
 // button and Escape the last. The owner decides when the dialog goes (see DialogHolder).
+//
+// It holds its own window only: it is not modal through the framework, whose modal state every
+// instance in the process shares (a modal dialog in one window would keep another instance's
+// window from clicks and send that window's keys here).
 class DialogBox : public juce::Component
 {
 public:
