@@ -171,10 +171,9 @@ bool DialogBox::keyPressed (const juce::KeyPress& key)
 void DialogBox::focusLost (FocusChangeType)                     { takeKeysBackFromTheWindow(); }
 void DialogBox::focusOfChildComponentChanged (FocusChangeType)  { takeKeysBackFromTheWindow(); }
 
-// Called while the keys move on, with the new holder already known: taking them back here means
-// the control behind the backdrop never sees them (a list closing hands them back to its box,
-// say, and Down there would load a preset). A control of another window keeps them, and so
-// does another dialog (two must never pull the keys to and fro).
+// The two above are called while the keys move on, with the new holder already known: taking
+// them back there means the control behind the backdrop never sees them (a list closing hands
+// them back to its box, say, and Down there would load a preset).
 void DialogBox::takeKeysBackFromTheWindow()
 {
     auto* window = getParentComponent();

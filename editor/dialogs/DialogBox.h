@@ -40,6 +40,9 @@ public:
     // The keys come back at once when a control of its own window takes them.
     void focusLost (FocusChangeType) override;
     void focusOfChildComponentChanged (FocusChangeType) override;
+    // Takes the keys when a control of its own window holds them. A control of another window
+    // keeps them, and so does another dialog (two must never pull the keys to and fro).
+    void takeKeysBackFromTheWindow();
     void parentSizeChanged() override;
     void parentHierarchyChanged() override;
 
@@ -64,7 +67,6 @@ private:
     std::vector<Choice> choices;
 
     void holdKeys();
-    void takeKeysBackFromTheWindow();
     juce::TextLayout layOutMessage() const;
     int getMessageHeight() const;
     void fillParent();

@@ -71,14 +71,9 @@ void DialogHolder::retire()
 }
 
 // Something behind the backdrop took the keys while the dialog did not hold them (the window had
-// lost them to another): they go back to the dialog. Another dialog keeps them (two holders
-// must never pull the focus to and fro).
-void DialogHolder::globalFocusChanged (juce::Component* focused)
+// lost them to another): they go back to the dialog, by the dialog's own rule.
+void DialogHolder::globalFocusChanged (juce::Component*)
 {
-    if (dialog == nullptr || focused == nullptr || dynamic_cast<DialogBox*> (focused) != nullptr
-        || focused->findParentComponentOfClass<DialogBox>() != nullptr)
-        return;
-    auto& window = findPluginWindow (owner);
-    if (focused == &window || window.isParentOf (focused))
-        dialog->grabKeyboardFocus();
+    if (dialog != nullptr)
+        dialog->takeKeysBackFromTheWindow();
 }
