@@ -16,21 +16,9 @@ void VexaAudioProcessorEditor::timerCallback()
         waveformVisualizer.repaint();
     }
 
-    // Off the window, a point no control lies under: the help line goes idle.
-    updateHelpLine (getPointerOverWindow().value_or (juce::Point<int> { -1, -1 }));
-}
-
-// The framework's own idea of the pointer serves where the window system has none to give (a
-// window on no desktop, no display).
-std::optional<juce::Point<int>> VexaAudioProcessorEditor::getPointerOverWindow()
-{
-    if (getPeer() != nullptr)
-        return pointerOverWindow.find (*this);
-
-    for (auto& source : juce::Desktop::getInstance().getMouseSources())
-        if (auto* under = source.getComponentUnderMouse(); under == this || isParentOf (under))
-            return getLocalPoint (nullptr, source.getScreenPosition()).roundToInt();
-    return std::nullopt;
+    // Off the window (or a window on no desktop), a point no control lies under: the help line
+    // goes idle.
+    updateHelpLine (pointerOverWindow.find (*this).value_or (juce::Point<int> { -1, -1 }));
 }
 
 juce::String VexaAudioProcessorEditor::helpTextAt (juce::Point<int> position)

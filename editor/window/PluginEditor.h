@@ -2,7 +2,6 @@
 #include <JuceHeader.h>
 #include <functional>
 #include <memory>
-#include <optional>
 #include <utility>
 #include <vector>
 #include "editor/widgets/CustomLookAndFeel.h"
@@ -62,9 +61,6 @@ public:
     juce::String helpTextAt (juce::Point<int> position);
     // The help line as the timer sets it for a mouse at this point.
     void updateHelpLine (juce::Point<int> mousePosition);
-    // The pointer in editor coordinates while it is over this window; nothing while it is over
-    // another window (another instance's) or none.
-    std::optional<juce::Point<int>> getPointerOverWindow();
 
     // Opens the maker's page; tests replace it so no browser starts.
     std::function<void (const juce::URL&)> openLink = [] (const juce::URL& url) { url.launchInDefaultBrowser(); };
@@ -213,7 +209,7 @@ private:
 
     juce::Label statusLabel;
     juce::String helpLineTooltip;        // the tooltip the help line was last set from
-    PointerOverWindow pointerOverWindow;
+    PointerOverWindow pointerOverWindow;  // which window the pointer is over, asked of the X server
 
     StatefulDrawableButton viewToggleButton;
     bool snapshotViewActive = false;
